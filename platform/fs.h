@@ -1,0 +1,110 @@
+// Files and folders. Every path is a launcher path (see path.h). Failures
+// return false / -1 and leave the reason in platform::LastError().
+//
+// The update formats carry no file modes, so the layer keeps them: a file
+// written over another keeps that file's permission bits, and a new file that
+// begins with an ELF header or "#!" is made executable. A read-only file (no
+// write permission bits) refuses writing, replacing and deleting, as the
+// target system's read-only attribute does, also for a privileged user.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform::fs {
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool IsFile(const std::string& path);
+// Size in bytes; -1 when the file does not exist or is not a regular file.
+int64_t FileSize(const std::string& path);
+
+bool IsReadOnly(const std::string& path);
+bool SetReadOnly(const std::string& path, bool readOnly);
+// Clears the read-only attribute (the target system's "normal" attribute).
+bool SetNormal(const std::string& path);
+
+// Modification time in seconds since 1970-01-01 UTC.
+bool GetModifiedTime(const std::string& path, int64_t& unixSeconds);
+bool SetModifiedTime(const std::string& path, int64_t unixSeconds);
+
+// One folder; fails when the parent is missing or the folder exists.
+bool CreateDir(const std::string& path);
+// Every missing level; true when the folder exists afterwards.
+bool CreateDirs(const std::string& path);
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// Renames, replacing an existing target (which must not be read-only).
+bool MoveFile(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);
+// Removes a folder with everything in it; true when nothing is left.
+bool DeleteTree(const std::string& path);
+
+struct DirEntry {
+  std::string name;  // launcher text (GBK)
+  bool isDirectory = false;
+  int64_t size = 0;
+  int64_t modified = 0;
+};
+// The entries of one folder, without "." and "..", in no particular order.
+bool ListDir(const std::string& path, std::vector<DirEntry>& entries);
+
+// Current directory and the running program, as launcher paths (backslashes,
+// no trailing separator).
+std::string CurrentDir();
+bool SetCurrentDir(const std::string& path);
+std::string ProgramPath();
+
+// Reads a whole file; refuses files larger than maxBytes.
+bool ReadWholeFile(const std::string& path, std::string& data,
+                   uint64_t maxBytes = UINT64_MAX);
+// Writes a whole file through a temporary file in the same folder and renames
+// it into place, so the target is either old or new, never half written.
+bool WriteFileAtomic(const std::string& path, const std::string& data);
+
+// A C stream on a launcher path, for libraries that write to a FILE*; the
+// caller closes it with fclose. Null when it cannot be opened.
+std::FILE* OpenStdioFile(const std::string& path, const char* mode);
+
+// A file opened for reading or writing.
+class File {
+ public:
+  enum class Mode {
+    Read,       // existing file, read only
+    Write,      // create or truncate
+    Append,     // create or append
+    ReadWrite,  // existing file, read and write, no truncation
+    Create,     // create or open, read and write, no truncation
+  };
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  bool Open(const std::string& path, Mode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read (0 at the end), -1 on error.
+  int64_t Read(void* buffer, uint64_t size);
+  // Reads exactly size bytes, false on error or early end.
+  bool ReadExact(void* buffer, uint64_t size);
+  // Writes all bytes, false on error.
+  bool Write(const void* data, uint64_t size);
+  bool Seek(int64_t offset);
+  bool SeekToEnd();
+  int64_t Tell() const;
+  int64_t Size() const;
+  bool Truncate(int64_t size);
+  bool Flush();
+  // Closes the file; false when closing reported an error.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+  bool created_ = false;  // made by this Open: may need the executable bits
+};
+
+}  // namespace platform::fs

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what is missing, builds the release and the sanitizer trees, and
+# runs every test in both. Extra arguments go to ctest (for example -R Log).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/bootstrap.sh"
+status=0
+for kind in release asan; do
+  "$root/scripts/build.sh" "$kind"
+  dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"
+  echo "== tests ($kind)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
+done
+exit $status

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/gbk_texts.h"
+#include "common/launcher_log.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+const std::string kRule(38, '-');
+const std::string kOpened = gbk::kLogOpened;
+const std::string kClosed = gbk::kLogClosed;
+
+platform::LocalTime FixedTime() {
+  platform::LocalTime t;
+  t.year = 2016;
+  t.month = 5;
+  t.day = 3;
+  t.hour = 10;
+  t.minute = 9;
+  t.second = 2;
+  return t;
+}
+
+// "[2016年-5月-3日-10小时-9分-2秒]:" in GBK
+const std::string kStamp =
+    "[2016\xC4\xEA-5\xD4\xC2-3\xC8\xD5-10\xD0\xA1\xCA\xB1-9\xB7\xD6-2\xC3\xEB]:";
+
+std::string Line(const std::string& message) { return kStamp + message + "\r\n"; }
+std::string Block(const std::string& body) {
+  return "\r\n" + kRule + "\r\n" + Line(kOpened) + body + Line(kClosed) + kRule + "\r\n";
+}
+
+TEST(LauncherLog, RunsAppendFramedBlocksByteForByte) {
+  TempDir dir;
+  dir.Enter();
+  { CLauncherLog log("log\\launcher.l", FixedTime); log.WriteLine("first run"); }
+  { CLauncherLog log("log\\launcher.l", FixedTime); log.WriteLine("second\nrun"); }
+  EXPECT_EQ(ReadFile(dir / "log/launcher.l"),
+            Block(Line("first run")) + Block(kStamp + "second\r\nrun\r\n"));
+}
+
+TEST(LauncherLog, CreatesMissingFoldersAlongThePath) {
+  TempDir dir;
+  dir.Enter();
+  { CLauncherLog log("a\\b/c\\launcher.l", FixedTime); log.WriteLine("x"); }
+  EXPECT_EQ(ReadFile(dir / "a/b/c/launcher.l"), Block(Line("x")));
+}
+
+TEST(LauncherLog, UnopenableFileDropsLinesAndWritesNoClosingLine) {
+  TempDir dir;
+  dir.Enter();
+  ASSERT_EQ(mkdir("log", 0755), 0);
+  ASSERT_EQ(mkdir("log/launcher.l", 0755), 0);  // a folder where the file should be
+  {
+    CLauncherLog log("log\\launcher.l", FixedTime);
+    EXPECT_FALSE(log.IsOpen());
+    log.WriteLine("dropped");
+  }
+  struct stat st {};
+  ASSERT_EQ(stat("log/launcher.l", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(LauncherLog, TwoThreadsLeaveWholeLines) {
+  TempDir dir;
+  dir.Enter();
+  constexpr int kLines = 10000;
+  {
+    CLauncherLog log("log\\launcher.l", FixedTime);
+    auto writer = [&log](char tag) {
+      for (int i = 0; i < kLines; ++i) log.WriteLine(std::string(40, tag) + std::to_string(i));
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+  }
+  std::string text = ReadFile(dir / "log/launcher.l");
+  int counts[2] = {0, 0};
+  int next[2] = {0, 0};
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 2;
+    if (line.rfind(kStamp, 0) != 0) continue;
+    std::string msg = line.substr(kStamp.size());
+    if (msg == kOpened || msg == kClosed) continue;
+    ASSERT_GE(msg.size(), 41u) << msg;
+    int which = msg[0] == 'a' ? 0 : 1;
+    ASSERT_EQ(msg.substr(0, 40), std::string(40, msg[0]));
+    ASSERT_EQ(msg.substr(40), std::to_string(next[which])) << "lines out of order or torn";
+    ++next[which];
+    ++counts[which];
+  }
+  EXPECT_EQ(counts[0], kLines);
+  EXPECT_EQ(counts[1], kLines);
+}
+
+// The process-wide log through LauncherLog, in a child process so that its
+// exit-time close is part of what is checked.
+TEST(LauncherLog, ProcessWideLogCutsAt999BytesAndClosesAtExit) {
+  TempDir dir;
+  dir.Enter();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LauncherLog("%s", std::string(999, 'x').c_str());
+    LauncherLog("%s", std::string(1200, 'y').c_str());
+    LauncherLog("n=%d", 7);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string text = ReadFile(dir / "log/launcher.l");
+  EXPECT_NE(text.find("]:" + std::string(999, 'x') + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("]:" + std::string(999, 'y') + "\r\n"), std::string::npos);
+  EXPECT_EQ(text.find(std::string(1000, 'y')), std::string::npos);
+  EXPECT_NE(text.find("]:n=7\r\n"), std::string::npos);
+  const std::string tail = "]:" + kClosed + "\r\n" + kRule + "\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(text.substr(0, 2 + kRule.size() + 2), "\r\n" + kRule + "\r\n");
+}
+
+}  // namespace
