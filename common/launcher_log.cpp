@@ -47,8 +47,7 @@ CLauncherLog::~CLauncherLog() {
 std::string CLauncherLog::FormatLine(const std::string& message) const {
   platform::LocalTime t = clock_();
   char stamp[96];
-  std::snprintf(stamp, sizeof stamp, gbk::kLogTimeFormat, t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(stamp, sizeof stamp, gbk::kLogTimeFormat, t.year, t.month, t.day, t.hour, t.minute, t.second);
   return ToTextMode("[" + std::string(stamp) + "]:" + message + "\n");
 }
 

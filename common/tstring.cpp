@@ -10,8 +10,7 @@ _tstringA::_tstringA(int value) { *this = value; }
 
 _tstringA::_tstringA(const _tstringW& wide) : std::string(platform::text::Utf16ToAnsi(wide)) {}
 
-_tstringA::_tstringA(const char16_t* wide)
-    : std::string(platform::text::Utf16ToAnsi(wide ? wide : u"")) {}
+_tstringA::_tstringA(const char16_t* wide) : std::string(platform::text::Utf16ToAnsi(wide ? wide : u"")) {}
 
 _tstringA& _tstringA::operator=(const char* text) {
   assign(text ? text : "");
@@ -42,9 +41,7 @@ _tstringA& _tstringA::Append(const _tstringA& other) {
 
 _tstringA _tstringA::Left(size_t n) const { return n >= size() ? *this : _tstringA(substr(0, n)); }
 
-_tstringA _tstringA::Right(size_t n) const {
-  return n >= size() ? *this : _tstringA(substr(size() - n));
-}
+_tstringA _tstringA::Right(size_t n) const { return n >= size() ? *this : _tstringA(substr(size() - n)); }
 
 _tstringA _tstringA::Mid(size_t start, size_t count) const {
   if (start >= size()) return _tstringA();

@@ -14,7 +14,7 @@ class _tstringA : public std::string {
   _tstringA() = default;
   _tstringA(const char* text) : std::string(text ? text : "") {}  // NOLINT: implicit by design
   _tstringA(const char* text, size_t length) : std::string(text ? text : "", text ? length : 0) {}
-  _tstringA(const std::string& text) : std::string(text) {}  // NOLINT
+  _tstringA(const std::string& text) : std::string(text) {}        // NOLINT
   _tstringA(std::string&& text) : std::string(std::move(text)) {}  // NOLINT
   _tstringA(const _tstringA&) = default;
   _tstringA(_tstringA&&) = default;
@@ -73,9 +73,9 @@ int CountFormatConversions(const char* format);
 class _tstringW : public std::u16string {
  public:
   _tstringW() = default;
-  _tstringW(const char* ansi);  // NOLINT
-  _tstringW(const _tstringA& ansi);  // NOLINT
-  _tstringW(const std::u16string& wide) : std::u16string(wide) {}  // NOLINT
+  _tstringW(const char* ansi);                                            // NOLINT
+  _tstringW(const _tstringA& ansi);                                       // NOLINT
+  _tstringW(const std::u16string& wide) : std::u16string(wide) {}         // NOLINT
   _tstringW(const char16_t* wide) : std::u16string(wide ? wide : u"") {}  // NOLINT
   _tstringW(const _tstringW&) = default;
   _tstringW(_tstringW&&) = default;

@@ -1,3 +1,5 @@
+#include "common/launcher_log.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "common/gbk_texts.h"
-#include "common/launcher_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -32,8 +33,7 @@ platform::LocalTime FixedTime() {
 }
 
 // "[2016年-5月-3日-10小时-9分-2秒]:" in GBK
-const std::string kStamp =
-    "[2016\xC4\xEA-5\xD4\xC2-3\xC8\xD5-10\xD0\xA1\xCA\xB1-9\xB7\xD6-2\xC3\xEB]:";
+const std::string kStamp = "[2016\xC4\xEA-5\xD4\xC2-3\xC8\xD5-10\xD0\xA1\xCA\xB1-9\xB7\xD6-2\xC3\xEB]:";
 
 std::string Line(const std::string& message) { return kStamp + message + "\r\n"; }
 std::string Block(const std::string& body) {
@@ -43,16 +43,24 @@ std::string Block(const std::string& body) {
 TEST(LauncherLog, RunsAppendFramedBlocksByteForByte) {
   TempDir dir;
   dir.Enter();
-  { CLauncherLog log("log\\launcher.l", FixedTime); log.WriteLine("first run"); }
-  { CLauncherLog log("log\\launcher.l", FixedTime); log.WriteLine("second\nrun"); }
-  EXPECT_EQ(ReadFile(dir / "log/launcher.l"),
-            Block(Line("first run")) + Block(kStamp + "second\r\nrun\r\n"));
+  {
+    CLauncherLog log("log\\launcher.l", FixedTime);
+    log.WriteLine("first run");
+  }
+  {
+    CLauncherLog log("log\\launcher.l", FixedTime);
+    log.WriteLine("second\nrun");
+  }
+  EXPECT_EQ(ReadFile(dir / "log/launcher.l"), Block(Line("first run")) + Block(kStamp + "second\r\nrun\r\n"));
 }
 
 TEST(LauncherLog, CreatesMissingFoldersAlongThePath) {
   TempDir dir;
   dir.Enter();
-  { CLauncherLog log("a\\b/c\\launcher.l", FixedTime); log.WriteLine("x"); }
+  {
+    CLauncherLog log("a\\b/c\\launcher.l", FixedTime);
+    log.WriteLine("x");
+  }
   EXPECT_EQ(ReadFile(dir / "a/b/c/launcher.l"), Block(Line("x")));
 }
 

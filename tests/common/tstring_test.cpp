@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/tstring.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,11 +48,7 @@ TEST(TStringA, SplitKeepsInnerEmptyPiecesButNoTrailingOne) {
     const char* text;
     std::vector<_tstringA> pieces;
   } cases[] = {
-      {"a,,b,", {"a", "", "b"}},
-      {"", {}},
-      {",", {""}},
-      {"1.0.1|1.0.2", {"1.0.1|1.0.2"}},
-      {"x", {"x"}},
+      {"a,,b,", {"a", "", "b"}}, {"", {}}, {",", {""}}, {"1.0.1|1.0.2", {"1.0.1|1.0.2"}}, {"x", {"x"}},
   };
   for (const auto& c : cases) EXPECT_EQ(_tstringA(c.text).Split(','), c.pieces) << c.text;
 }

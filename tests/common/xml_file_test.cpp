@@ -1,3 +1,5 @@
+#include "common/xml_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "common/scramble_key.h"
-#include "common/xml_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -16,7 +17,9 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kDoc = "<?xml version=\"1.0\" ?>\n<Root>\n  <Version>\n    <ClientVersion>A</ClientVersion>\n  </Version>\n</Root>\n";
+const std::string kDoc =
+    "<?xml version=\"1.0\" ?>\n<Root>\n  <Version>\n    <ClientVersion>A</ClientVersion>\n  "
+    "</Version>\n</Root>\n";
 const std::string kTwinDoc = "<Root>\n<Version><ClientVersion>TWIN</ClientVersion></Version>\n</Root>\n";
 
 std::string Scrambled(std::string bytes) {
@@ -25,7 +28,8 @@ std::string Scrambled(std::string bytes) {
 }
 
 std::string ClientVersion(TiXmlDocument& doc) {
-  TiXmlElement* e = TiXmlHandle(&doc).FirstChild("Root").FirstChild("Version").FirstChild("ClientVersion").ToElement();
+  TiXmlElement* e =
+      TiXmlHandle(&doc).FirstChild("Root").FirstChild("Version").FirstChild("ClientVersion").ToElement();
   return e && e->GetText() ? e->GetText() : "";
 }
 
@@ -47,8 +51,12 @@ TEST(ScrambleKey, TwinNames) {
   struct Case {
     const char* plain;
     const char* twin;
-  } cases[] = {{"a.xml", "a.eml"},   {"a.xm", "a.xm"},   {"Foo.XML", "Foo.eML"},
-               {"NewUpdateCfg.xml", "NewUpdateCfg.eml"}, {"", ""}, {"ab.txt", "ab.ext"},
+  } cases[] = {{"a.xml", "a.eml"},
+               {"a.xm", "a.xm"},
+               {"Foo.XML", "Foo.eML"},
+               {"NewUpdateCfg.xml", "NewUpdateCfg.eml"},
+               {"", ""},
+               {"ab.txt", "ab.ext"},
                {"LauncherCfg\\List.xml", "LauncherCfg\\List.eml"}};
   for (const auto& c : cases) EXPECT_EQ(scramble::TwinName(c.plain), c.twin) << c.plain;
 }
@@ -65,8 +73,10 @@ TEST_F(XmlFile, PlainFileIsReadAndTwinNeverLookedAt) {
 TEST_F(XmlFile, FallsBackToTwinWhenPlainIsMalformedOrMissing) {
   for (bool plainPresent : {true, false}) {
     SCOPED_TRACE(plainPresent);
-    if (plainPresent) WriteFile("Cfg.xml", "<Root><Unclosed></Root>");
-    else std::remove("Cfg.xml");
+    if (plainPresent)
+      WriteFile("Cfg.xml", "<Root><Unclosed></Root>");
+    else
+      std::remove("Cfg.xml");
     WriteFile("Cfg.eml", Scrambled(kTwinDoc));
     TiXmlDocument doc;
     ASSERT_TRUE(LoadXmlFile(doc, "Cfg.xml")) << doc.ErrorDesc();
@@ -164,7 +174,8 @@ TEST_F(XmlFile, SaveAfterFallbackWritesThePlainFileThatWinsNextTime) {
   WriteFile("Layout.eml", Scrambled(bom + kTwinDoc));
   TiXmlDocument doc;
   ASSERT_TRUE(LoadXmlFile(doc, "Layout.xml"));
-  TiXmlElement* v = TiXmlHandle(&doc).FirstChild("Root").FirstChild("Version").FirstChild("ClientVersion").ToElement();
+  TiXmlElement* v =
+      TiXmlHandle(&doc).FirstChild("Root").FirstChild("Version").FirstChild("ClientVersion").ToElement();
   ASSERT_NE(v, nullptr);
   v->FirstChild()->SetValue("EDITED");
   ASSERT_TRUE(SaveXmlFile(doc, "Layout.xml"));

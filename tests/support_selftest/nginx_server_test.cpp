@@ -1,9 +1,9 @@
+#include "tests/support/nginx_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
-
-#include "tests/support/nginx_server.h"
 
 namespace {
 

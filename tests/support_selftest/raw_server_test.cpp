@@ -1,16 +1,17 @@
+#include "tests/support/raw_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
-
-#include "tests/support/raw_server.h"
 
 namespace {
 
 using testing_support::RawServer;
 
 std::string Curl(const std::string& args) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("curl -s " + args + "; echo \" rc=$?\"").c_str(), "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("curl -s " + args + "; echo \" rc=$?\"").c_str(), "r"),
+                                          pclose);
   std::string out;
   char buf[256];
   while (size_t n = fread(buf, 1, sizeof buf, p.get())) out.append(buf, n);

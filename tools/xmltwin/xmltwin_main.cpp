@@ -11,10 +11,11 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: xmltwin scramble <plain.xml> [twin]    write the scrambled twin (default: name with e)\n"
-               "       xmltwin unscramble <twin> <plain.xml>  write the plain text of a twin\n"
-               "       xmltwin check <plain.xml>              load as the launcher does, report the result\n");
+  std::fprintf(
+      stderr,
+      "usage: xmltwin scramble <plain.xml> [twin]    write the scrambled twin (default: name with e)\n"
+      "       xmltwin unscramble <twin> <plain.xml>  write the plain text of a twin\n"
+      "       xmltwin check <plain.xml>              load as the launcher does, report the result\n");
   return 2;
 }
 

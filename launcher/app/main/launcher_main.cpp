@@ -41,6 +41,7 @@ int main() {
               inner);
   std::printf("launcher: installed client version %s (inner %s), read from %s\n", version, inner,
               cfg.Value());
-  std::printf("launcher: the update chain is not built yet; this run stops after reading the configuration\n");
+  std::printf(
+      "launcher: the update chain is not built yet; this run stops after reading the configuration\n");
   return 0;
 }
