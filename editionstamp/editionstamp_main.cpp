@@ -23,7 +23,11 @@ void Run() {
   std::optional<XmlEditDocument> updateCfg = XmlEditDocument::Parse(std::move(*bytes));
   if (!updateCfg) return;
   StampUpdateConfig(*updateCfg, clientVersion, edition.innerVersion);
-  ReplaceFile("NewUpdateCfg.xml", updateCfg->Serialize());
+  std::string stamped = updateCfg->Serialize();
+  // Texts are copied as bytes: a build number in another encoding than the
+  // configuration's would make it unreadable, so such a result is not written.
+  if (!XmlEditDocument::Parse(stamped)) return;
+  ReplaceFile("NewUpdateCfg.xml", stamped);
 }
 
 }  // namespace

@@ -109,6 +109,16 @@ TEST(Editionstamp, StampsTheDayIntoTheUpdateConfiguration) {
        UpdateCfg("    <ClientVersion>old</ClientVersion>\n    <InnerVersion>3</InnerVersion>\n")
            .substr(0, 120),
        "2016.11.09.2", std::nullopt},
+      {"build number in an encoding the configuration cannot hold",
+       "<?xml version=\"1.0\" encoding=\"GBK\"?><E><Number>\xD6\xD0</Number></E>", UpdateCfg(oldVersion),
+       "2016.11.09.\xD6\xD0", std::nullopt},
+      {"GBK build number into a GBK configuration",
+       "<?xml version=\"1.0\" encoding=\"GBK\"?><E><Number>\xD6\xD0</Number></E>",
+       "<?xml version=\"1.0\" encoding=\"GBK\"?><Root><Version><ClientVersion/></Version></Root>",
+       "2016.11.09.\xD6\xD0",
+       "<?xml version=\"1.0\" "
+       "encoding=\"GBK\"?><Root><Version><ClientVersion>2016.11.09.\xD6\xD0</ClientVersion>"
+       "\n<InnerVersion>1</InnerVersion>\n</Version></Root>"},
       {"no NewUpdateCfg.xml", kEdition, std::nullopt, "2016.11.09.2", std::nullopt},
       {"month and day on two digits", "<E><Number>3</Number></E>", UpdateCfg(oldVersion), "2016.03.05.3",
        UpdateCfg("    <ClientVersion>2016.03.05.3</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n"),
