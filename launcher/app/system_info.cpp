@@ -107,6 +107,16 @@ void CopyCut(const std::string& text, char* buffer, size_t capacity) {
   buffer[length] = '\0';
 }
 
+// `format` holds one "%s".
+std::string FormatWithText(const char* format, const char* text) {
+  int length = std::snprintf(nullptr, 0, format, text);
+  if (length <= 0) return {};
+  std::string line(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(line.data(), line.size(), format, text);
+  line.pop_back();
+  return line;
+}
+
 }  // namespace
 
 bool GetOsDisplayName(const platform::OsVersionFacts& facts, char* buffer, size_t capacity) {
@@ -143,9 +153,6 @@ void LogSystemInformation(CLauncherLog& log) {
   char address[1000] = {};
   GetFirstMacAddress(address, sizeof address);
 
-  char line[1000];
-  std::snprintf(line, sizeof line, gbk::kOsVersionLine, name);
-  log.WriteLine(line);
-  std::snprintf(line, sizeof line, gbk::kAdapterAddressLine, address);
-  log.WriteLine(line);
+  log.WriteLine(FormatWithText(gbk::kOsVersionLine, name));
+  log.WriteLine(FormatWithText(gbk::kAdapterAddressLine, address));
 }
