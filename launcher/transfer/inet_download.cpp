@@ -1,0 +1,180 @@
+#include "launcher/transfer/inet_download.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "common/launcher_log.h"
+#include "platform/fs.h"
+
+namespace {
+
+std::once_flag g_curlGlobalInit;
+
+}  // namespace
+
+int CINetDownLoad::Init() {
+  maxSize_ = 0xFFFFFFFF;
+  std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  return 1;
+}
+
+int CINetDownLoad::Uninit() {
+  curl_global_cleanup();
+  return 1;
+}
+
+int CINetDownLoad::Download(const char* url, const char* localPath, uint32_t* size, int, int, int, int) {
+  written_ = 0;
+  url_ = url ? url : "";
+  std::replace(url_.begin(), url_.end(), '\\', '/');
+
+  int waited = TransferAndWait();
+  if (waited != kOk) return waited;
+  if (status_ != 200) return static_cast<int>(status_);
+  return WriteOut(localPath ? localPath : "", size);
+}
+
+int CINetDownLoad::TransferAndWait() {
+  done_ = false;
+  cancel_ = false;
+  std::thread transfer;
+  try {
+    transfer = std::thread([this] {
+      Transfer();
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+      finished_.notify_all();
+    });
+  } catch (const std::system_error& e) {
+    LauncherLog("CINetDownLoad: no transfer thread for %s: %s", url_.c_str(), e.what());
+    return kTransferFailed;
+  }
+  bool finished;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished = finished_.wait_for(lock, std::chrono::milliseconds(waitMs_), [this] { return done_; });
+    if (!finished) {
+      // The transfer stops at its next turn; the wake-up makes that turn now.
+      cancel_ = true;
+      if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    }
+  }
+  transfer.join();
+  if (finished) return kOk;
+  LauncherLog("CINetDownLoad: %s did not finish within %u ms", url_.c_str(), waitMs_);
+  return kTimedOut;
+}
+
+size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* download = static_cast<CINetDownLoad*>(self);
+  if (!download) return 0;
+  size_t bytes = size * count;
+  // Stop at the limit rather than holding a body that will never be written.
+  if (static_cast<uint64_t>(download->body_.size()) + bytes >= download->maxSize_) {
+    download->tooLarge_ = true;
+    std::string().swap(download->body_);
+    return 0;
+  }
+  download->body_.append(data, bytes);
+  return bytes;
+}
+
+// Runs on the transfer thread. The easy handle goes through a multi handle of
+// its own so that the waiting caller can wake it up and stop it.
+void CINetDownLoad::Transfer() {
+  std::string().swap(body_);
+  tooLarge_ = false;
+  status_ = kTransferFailed;
+  error_.clear();
+
+  CURL* easy = curl_easy_init();
+  if (!easy) {
+    error_ = "curl_easy_init failed";
+    return;
+  }
+  char errorText[CURL_ERROR_SIZE] = {};
+  bool ready =
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_URL, url_.c_str()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transferTimeoutMs_)) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CINetDownLoad::OnBody) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+  CURLcode result = CURLE_FAILED_INIT;
+  CURLM* multi = ready ? curl_multi_init() : nullptr;
+  if (multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      multi_ = multi;
+    }
+    int running = 1;
+    while (!cancel_ && running) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg == CURLMSG_DONE) result = message->data.result;
+    }
+    if (cancel_) result = CURLE_ABORTED_BY_CALLBACK;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      multi_ = nullptr;
+    }
+    curl_multi_remove_handle(multi, easy);
+  }
+  if (multi) curl_multi_cleanup(multi);
+
+  if (result == CURLE_OK || (tooLarge_ && result == CURLE_WRITE_ERROR)) {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    status_ = static_cast<uint32_t>(code);
+  } else if (!cancel_) {
+    error_ = errorText[0] ? errorText : curl_easy_strerror(result);
+    LauncherLog("CINetDownLoad: %s failed: %s", url_.c_str(), error_.c_str());
+  }
+  curl_easy_cleanup(easy);
+}
+
+int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {
+  std::string path = localPath;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  size_t slash = path.find_last_of('\\');
+  if (slash != std::string::npos && slash > 0) platform::fs::CreateDirs(path.substr(0, slash));
+
+  platform::fs::SetNormal(path);
+  platform::fs::DeleteFile(path);
+  platform::fs::File file;
+  if (!file.Open(path, platform::fs::File::Mode::Create)) {
+    LauncherLog("CINetDownLoad: cannot create %s", path.c_str());
+    return kCannotCreateFile;
+  }
+  // The file could not be deleted when it was in use: what it held must not
+  // survive behind a shorter body.
+  bool ok = file.Truncate(0);
+  if (ok && !tooLarge_) {
+    const uint64_t total = body_.size();
+    for (size_t offset = 0; ok && offset < body_.size(); offset += kPieceSize) {
+      size_t piece = std::min(kPieceSize, body_.size() - offset);
+      ok = file.Write(body_.data() + offset, piece);
+      if (!ok) break;
+      written_ += piece;
+      if (progress_) progress_(total, written_);
+    }
+    if (ok && size) *size = static_cast<uint32_t>(file.Size());
+  }
+  ok = file.Close() && ok;
+  std::string().swap(body_);
+  if (!ok) {
+    LauncherLog("CINetDownLoad: writing %s failed", path.c_str());
+    return kCannotCreateFile;
+  }
+  return kOk;
+}

@@ -1,0 +1,69 @@
+// The libcurl downloader: fetches one URL into memory on a transfer thread,
+// then writes it to the local file in 8192-byte pieces with progress.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "launcher/transfer/download_interface.h"
+
+class CINetDownLoad : public IDownLoad {
+ public:
+  // Result codes of Download besides HTTP statuses other than 200.
+  static constexpr int kOk = 0;
+  static constexpr int kCannotCreateFile = 5;
+  static constexpr int kTimedOut = 10;
+  static constexpr int kTransferFailed = 0x12C;
+
+  static constexpr uint32_t kTransferTimeoutMs = 120000;  // the library's own limit
+  static constexpr uint32_t kWaitMs = 120010;             // how long Download waits for it
+  static constexpr size_t kPieceSize = 8192;
+
+  CINetDownLoad() = default;
+  CINetDownLoad(const CINetDownLoad&) = delete;
+  CINetDownLoad& operator=(const CINetDownLoad&) = delete;
+  ~CINetDownLoad() = default;
+
+  int Init() override;
+  int Uninit() override;
+  // The four trailing arguments are ignored.
+  int Download(const char* url, const char* localPath, uint32_t* size, int reserved, int rangeStart,
+               int rangeEnd, int restart) override;
+  void SetProgressCallback(DownloadProgressCallback callback) override { progress_ = callback; }
+
+  // A body of this many bytes or more is not written (the file stays empty).
+  // Init resets it to no limit.
+  void SetMaxSize(uint32_t bytes) { maxSize_ = bytes; }
+  // Shorter limits for tests; the defaults are kTransferTimeoutMs and kWaitMs.
+  void SetTimeLimits(uint32_t transferTimeoutMs, uint32_t waitMs) {
+    transferTimeoutMs_ = transferTimeoutMs;
+    waitMs_ = waitMs;
+  }
+
+ private:
+  void Transfer();
+  int TransferAndWait();
+  int WriteOut(const std::string& localPath, uint32_t* size);
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+
+  uint64_t written_ = 0;  // bytes written to the file so far
+  std::string url_;
+  uint32_t maxSize_ = 0xFFFFFFFF;
+  std::string body_;
+  bool tooLarge_ = false;  // the body reached maxSize_; the transfer was stopped there
+  uint32_t status_ = 200;
+  std::string error_;  // why the last transfer failed
+  DownloadProgressCallback progress_ = nullptr;
+  uint32_t transferTimeoutMs_ = kTransferTimeoutMs;
+  uint32_t waitMs_ = kWaitMs;
+
+  // Between the caller and the transfer thread.
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::atomic<bool> cancel_{false};
+  void* multi_ = nullptr;  // the transfer's multi handle while it runs, to wake it
+};

@@ -1,0 +1,221 @@
+#include "launcher/transfer/inet_download.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/nginx_server.h"
+#include "tests/support/raw_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::NginxServer;
+using testing_support::RawServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kOldContents = "old contents, longer than any small body served here";
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return bytes;
+}
+
+int ThreadCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/task");
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> g_progress;
+void RecordProgress(uint64_t total, uint64_t done) { g_progress.emplace_back(total, done); }
+
+// One nginx for the whole suite; each test works in a fresh current folder.
+class InetDownload : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new NginxServer(
+        "location = /redirect { return 302 /files/small.txt; }\n"
+        "location = /nocontent { return 204; }\n"
+        "location /slow/ { alias www/files/; limit_rate 1k; }\n");
+    server_->Put("files/small.txt", "small file");
+    server_->Put("files/20000.bin", Pattern(20000));
+    server_->Put("files/2mib.bin", Pattern(2 << 20));
+    server_->Put("files/999.bin", Pattern(999));
+    server_->Put("files/1000.bin", Pattern(1000));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    dir_.Enter();
+    downloader_.Init();
+    g_progress.clear();
+  }
+
+  static NginxServer* server_;
+  TempDir dir_;
+  CINetDownLoad downloader_;
+};
+NginxServer* InetDownload::server_ = nullptr;
+
+TEST_F(InetDownload, ResultCodesAndWhatTheyLeaveOnDisk) {
+  const int closedPort = testing_support::FreeLoopbackPort();
+  struct Row {
+    const char* name;
+    std::string url;
+    int result;
+    std::string contents;  // of out.bin afterwards, which held kOldContents
+  } rows[] = {
+      {"plain file", server_->Url("/files/small.txt"), 0, "small file"},
+      {"backslashes become slashes", server_->Url("\\files\\small.txt"), 0, "small file"},
+      {"redirect followed", server_->Url("/redirect"), 0, "small file"},
+      {"404 keeps the old file", server_->Url("/files/missing.txt"), 0x12C, kOldContents},
+      {"other status returned as is", server_->Url("/nocontent"), 204, kOldContents},
+      {"nobody listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0x12C, kOldContents},
+  };
+  for (const Row& row : rows) {
+    WriteFile(dir_ / "out.bin", kOldContents);
+    uint32_t size = 12345;
+    EXPECT_EQ(downloader_.Download(row.url.c_str(), "out.bin", &size, 0, 0, 0, 0), row.result) << row.name;
+    EXPECT_EQ(ReadFile(dir_ / "out.bin"), row.contents) << row.name;
+    EXPECT_EQ(size, row.result == 0 ? row.contents.size() : 12345u) << row.name;
+  }
+  EXPECT_NE(server_->AccessLog().find("\"GET /files/small.txt HTTP/1.1\" 200"), std::string::npos);
+  EXPECT_EQ(server_->AccessLog().find('\\'), std::string::npos);
+}
+
+TEST_F(InetDownload, BodiesAtOrAboveTheLimitLeaveAnEmptyFile) {
+  struct Row {
+    const char* name;
+    const char* path;
+    uint32_t limit;  // 0: none set after Init
+    size_t written;
+  } rows[] = {
+      {"2 MiB against 1 MiB", "/files/2mib.bin", 0x100000, 0},
+      {"exactly the limit", "/files/1000.bin", 1000, 0},
+      {"one byte below", "/files/999.bin", 1000, 999},
+      {"no limit", "/files/2mib.bin", 0, 2 << 20},
+  };
+  for (const Row& row : rows) {
+    WriteFile(dir_ / "out.bin", kOldContents);
+    CINetDownLoad downloader;
+    downloader.SetMaxSize(1);  // Init starts over without a limit
+    downloader.Init();
+    if (row.limit) downloader.SetMaxSize(row.limit);
+    uint32_t size = 0;
+    EXPECT_EQ(downloader.Download(server_->Url(row.path).c_str(), "out.bin", &size, 0, 0, 0, 0), 0)
+        << row.name;
+    std::string contents = ReadFile(dir_ / "out.bin");
+    EXPECT_EQ(contents.size(), row.written) << row.name;
+    EXPECT_TRUE(contents == Pattern(row.written)) << row.name;
+  }
+}
+
+TEST_F(InetDownload, EndlessBodyStopsAtTheLimit) {
+  RawServer endless([](int fd) {
+    RawServer::ReadRequestHead(fd);
+    RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'z') + "\r\n";
+    while (RawServer::SendAll(fd, chunk)) {
+    }
+  });
+  WriteFile(dir_ / "out.bin", kOldContents);
+  downloader_.SetMaxSize(0x100000);
+  // Were the body held to the end, this would run into the wait limit (10).
+  downloader_.SetTimeLimits(60000, 30000);
+  EXPECT_EQ(downloader_.Download(endless.Url("/lobby.xml").c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(ReadFile(dir_ / "out.bin"), "");
+}
+
+TEST_F(InetDownload, LocalFolders) {
+  WriteFile(dir_ / "blocker", "a file where a folder is needed");
+  struct Row {
+    const char* name;
+    const char* localPath;
+    int result;
+    std::string nativePath;
+  } rows[] = {
+      {"missing folders are made", "Lobby\\Pics/new\\deep\\small.txt", 0, "Lobby/Pics/new/deep/small.txt"},
+      {"existing folders are fine", "Lobby\\Pics\\small2.txt", 0, "Lobby/Pics/small2.txt"},
+      {"file cannot be created", "blocker\\small.txt", 5, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(
+        downloader_.Download(server_->Url("/files/small.txt").c_str(), row.localPath, nullptr, 0, 0, 0, 0),
+        row.result)
+        << row.name;
+    if (!row.nativePath.empty()) {
+      EXPECT_EQ(ReadFile(dir_ / row.nativePath), "small file") << row.name;
+    }
+  }
+}
+
+TEST_F(InetDownload, ProgressIsReportedPerWrittenPiece) {
+  downloader_.SetProgressCallback(RecordProgress);
+  uint32_t size = 0;
+  EXPECT_EQ(downloader_.Download(server_->Url("/files/20000.bin").c_str(), "out.bin", &size, 0, 0, 0, 0), 0);
+  using Call = std::pair<uint64_t, uint64_t>;
+  EXPECT_EQ(g_progress, (std::vector<Call>{{20000, 8192}, {20000, 16384}, {20000, 20000}}));
+  EXPECT_EQ(size, 20000u);
+  EXPECT_TRUE(ReadFile(dir_ / "out.bin") == Pattern(20000));
+}
+
+TEST_F(InetDownload, ConnectionCutMidBodyFails) {
+  RawServer cut([](int fd) {
+    RawServer::ReadRequestHead(fd);
+    RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'x'));
+    shutdown(fd, SHUT_RDWR);
+  });
+  WriteFile(dir_ / "out.bin", kOldContents);
+  EXPECT_EQ(downloader_.Download(cut.Url("/a.bin").c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0x12C);
+  EXPECT_EQ(ReadFile(dir_ / "out.bin"), kOldContents);
+}
+
+// The library's own time-out gives 0x12C; when the wait ends first the
+// transfer is stopped (10) and leaves no thread behind. Both stages are
+// covered: no answer at all, and a body arriving too slowly.
+TEST_F(InetDownload, TimeOuts) {
+  const int threadsBefore = ThreadCount();
+  {
+    RawServer* self = nullptr;
+    RawServer silent([&self](int) { self->WaitForShutdown(); });
+    self = &silent;
+    struct Row {
+      const char* name;
+      std::string url;
+      uint32_t transferMs;
+      uint32_t waitMs;
+      int result;
+    } rows[] = {
+        {"silent server, library time-out", silent.Url("/a"), 300, 20000, 0x12C},
+        {"silent server, wait ends first", silent.Url("/a"), 20000, 300, 10},
+        {"slow body, library time-out", server_->Url("/slow/2mib.bin"), 300, 20000, 0x12C},
+        {"slow body, wait ends first", server_->Url("/slow/2mib.bin"), 20000, 300, 10},
+    };
+    for (const Row& row : rows) {
+      WriteFile(dir_ / "out.bin", kOldContents);
+      downloader_.SetTimeLimits(row.transferMs, row.waitMs);
+      EXPECT_EQ(downloader_.Download(row.url.c_str(), "out.bin", nullptr, 0, 0, 0, 0), row.result)
+          << row.name;
+      EXPECT_EQ(ReadFile(dir_ / "out.bin"), kOldContents) << row.name;
+    }
+    EXPECT_EQ(silent.connections(), 2);
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+}  // namespace
