@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/format_text.h"
 #include "platform/text.h"
 
 _tstringA::_tstringA(int value) { *this = value; }
@@ -133,23 +134,13 @@ int CountFormatConversions(const char* format) {
 bool _tstringA::Format(int expectedCount, const char* format, ...) {
   clear();
   if (CountFormatConversions(format) != expectedCount) return false;
+  std::string text;
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (length < 0) {
-    va_end(args);
-    return false;
-  }
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  int written = std::vsnprintf(text.data(), text.size(), format, args);
+  bool ok = FormatTextV(text, format, args);
   va_end(args);
-  if (written != length) return false;
-  text.resize(static_cast<size_t>(length));
   assign(std::move(text));
-  return true;
+  return ok;
 }
 
 int64_t _tstringA::ToInt() const { return std::strtoll(c_str(), nullptr, 10); }
