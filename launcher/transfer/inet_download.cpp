@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/launcher_log.h"
+#include "launcher/transfer/url_for_log.h"
 #include "platform/fs.h"
 
 namespace {
@@ -51,7 +52,7 @@ int CINetDownLoad::TransferAndWait() {
       finished_.notify_all();
     });
   } catch (const std::system_error& e) {
-    LauncherLog("CINetDownLoad: no transfer thread for %s: %s", url_.c_str(), e.what());
+    LauncherLog("CINetDownLoad: no transfer thread for %s: %s", UrlForLog(url_).c_str(), e.what());
     return kTransferFailed;
   }
   bool finished;
@@ -66,7 +67,7 @@ int CINetDownLoad::TransferAndWait() {
   }
   transfer.join();
   if (finished) return kOk;
-  LauncherLog("CINetDownLoad: %s did not finish within %u ms", url_.c_str(), waitMs_);
+  LauncherLog("CINetDownLoad: %s did not finish within %u ms", UrlForLog(url_).c_str(), waitMs_);
   return kTimedOut;
 }
 
@@ -100,7 +101,7 @@ void CINetDownLoad::Transfer() {
   char errorText[CURL_ERROR_SIZE] = {};
   bool ready =
       curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_URL, url_.c_str()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_URL, UrlForLog(url_).c_str()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transferTimeoutMs_)) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
@@ -138,7 +139,7 @@ void CINetDownLoad::Transfer() {
     status_ = static_cast<uint32_t>(code);
   } else if (!cancel_) {
     error_ = errorText[0] ? errorText : curl_easy_strerror(result);
-    LauncherLog("CINetDownLoad: %s failed: %s", url_.c_str(), error_.c_str());
+    LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
   curl_easy_cleanup(easy);
 }
