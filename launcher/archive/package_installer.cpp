@@ -38,8 +38,9 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
     if (packs[i].OpenPack(i) && packs[i].LoadDirectory()) packs[i].MarkStaleEntries(items);
   }
   bool ok = true;
+  UpdateFile file;
   for (const _tstringA& item : items) {
-    if (InstallItem(item, packs) == Outcome::kFailed) {
+    if (InstallItem(item, packs, file) == Outcome::kFailed) {
       ok = false;
       break;
     }
@@ -51,7 +52,8 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
   return ok;
 }
 
-CPackageInstaller::Outcome CPackageInstaller::InstallItem(const _tstringA& item, ResourcePack* packs) {
+CPackageInstaller::Outcome CPackageInstaller::InstallItem(const _tstringA& item, ResourcePack* packs,
+                                                          UpdateFile& file) {
   Report(archive_text::kStartInstallingFile + item);
   bool packFile = true;
   _tstringA name = item;
@@ -60,7 +62,6 @@ CPackageInstaller::Outcome CPackageInstaller::InstallItem(const _tstringA& item,
     packFile = false;
   }
   _tstringA path = baseFolder_ + pack_names::CutAtGz(name);
-  UpdateFile file;
   UpdateFileRead read = ReadUpdateFile(path, file);
   if (read == UpdateFileRead::kMissing) {
     Report(archive_text::kUpdateFileMissing + path);

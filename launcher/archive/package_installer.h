@@ -45,7 +45,8 @@ class CPackageInstaller {
 
  private:
   enum class Outcome { kInstalled, kSkipped, kFailed };
-  Outcome InstallItem(const _tstringA& item, ResourcePack* packs);
+  // `file` is the buffer every item is read into, one at a time.
+  Outcome InstallItem(const _tstringA& item, ResourcePack* packs, UpdateFile& file);
   bool InstallPackFile(const _tstringA& item, const UpdateFile& file, ResourcePack* packs);
   bool InstallLooseFile(const _tstringA& name, const UpdateFile& file);
   bool FailLooseFile(const std::string& target);

@@ -16,7 +16,8 @@ constexpr uint64_t kStreamOverhead = 64;  // header, checksum, block framing
 }  // namespace
 
 UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file) {
-  file = UpdateFile();
+  file.uncompressedSize = 0;
+  file.stored.clear();  // keeps its capacity for the next file
   platform::fs::File in;
   if (!in.Open(path, platform::fs::File::Mode::Read)) return UpdateFileRead::kMissing;
   unsigned char size[4];

@@ -21,6 +21,7 @@ enum class UpdateFileRead {
 // Largest stream accepted: what fits in a pack's data area.
 constexpr uint64_t kMaxStoredSize = 0x60000000 - 0xA00000;
 
+// Reads into `file`, reusing its buffer.
 UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file);
 
 // Whether a zlib stream of `storedSize` bytes can inflate to `uncompressedSize`
