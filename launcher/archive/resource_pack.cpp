@@ -42,7 +42,7 @@ void ResourcePack::Report(const std::string& text) const {
 }
 
 bool ResourcePack::OpenFile(int index, const _tstringA& path, platform::fs::File::Mode mode) {
-  ClosePack();
+  readOnly_ = mode == platform::fs::File::Mode::Read;
   index_ = index;
   fileName_ = path;
   header_.fill('\0');
@@ -56,11 +56,11 @@ bool ResourcePack::OpenFile(int index, const _tstringA& path, platform::fs::File
 }
 
 bool ResourcePack::OpenPack(int index) {
+  ClosePack();
   if (!pack_names::IsValidPackIndex(index)) {
     Report("no pack has the index " + std::to_string(index));
     return false;
   }
-  readOnly_ = false;
   _tstringA name = pack_names::PackFileName(index);
   if (index != 0 && !platform::fs::Exists(name)) {
     platform::fs::File created;
@@ -70,7 +70,7 @@ bool ResourcePack::OpenPack(int index) {
 }
 
 bool ResourcePack::OpenForReading(const _tstringA& path) {
-  readOnly_ = true;
+  ClosePack();
   return OpenFile(0, path, platform::fs::File::Mode::Read);
 }
 
