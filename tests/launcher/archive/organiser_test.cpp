@@ -144,4 +144,25 @@ TEST_F(OrganiserTest, FailedStepLeavesThePacksAsTheyWere) {
   }
 }
 
+TEST_F(OrganiserTest, ReplacingAPackNeverLeavesItMissing) {
+  using testing_support::WriteFile;
+  WriteFile("Data1.vsk", "old pack");
+  WriteFile("tempData1.vsk", "organised pack");
+  WriteFile("Data2.vsk", "old second pack");
+  WriteFile("tempData3.vsk", "left over");
+
+  EXPECT_TRUE(installer_.ReplacePack(1));
+  EXPECT_EQ(ReadFile("Data1.vsk"), "organised pack");
+  EXPECT_FALSE(std::filesystem::exists("tempData1.vsk"));
+
+  // Nothing to put in its place: the old pack stays.
+  EXPECT_FALSE(installer_.ReplacePack(2));
+  EXPECT_EQ(ReadFile("Data2.vsk"), "old second pack");
+
+  // Negative indices remove temporary packs, present or not.
+  EXPECT_TRUE(installer_.ReplacePack(-1));
+  EXPECT_TRUE(installer_.ReplacePack(-2));
+  EXPECT_FALSE(std::filesystem::exists("tempData3.vsk"));
+}
+
 }  // namespace
