@@ -1,0 +1,53 @@
+#include "launcher/archive/loose_file_writer.h"
+
+#include "launcher/archive/archive_texts.h"
+#include "platform/fs.h"
+
+namespace fs = platform::fs;
+
+namespace {
+
+constexpr char kPartSuffix[] = ".~part";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool IsSafeLooseTarget(const std::string& target) {
+  if (target.empty() || IsSeparator(target[0]) || target.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= target.size(); ++i) {
+    if (i < target.size() && !IsSeparator(target[i])) continue;
+    if (target.compare(start, i - start, "..") == 0 && i - start == 2) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+bool WriteLooseFile(const std::string& target, const UpdateFile& file,
+                    const std::function<void(const std::string&)>& report) {
+  if (!PlausibleUncompressedSize(file.stored.size(), file.uncompressedSize)) {
+    report(archive_text::kAllocFailed);
+    return false;
+  }
+  size_t slash = target.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    std::string folder = target.substr(0, slash + 1);
+    if (!fs::IsDirectory(folder)) fs::CreateDir(folder);
+  }
+  std::string part = target + kPartSuffix;
+  fs::File out;
+  if (!out.Open(part, fs::File::Mode::Write)) {
+    report(archive_text::kOpenFailed);
+    return false;
+  }
+  InflateResult inflated =
+      InflateExact(file.stored, file.uncompressedSize,
+                   [&out](const char* data, size_t size) { return out.Write(data, size); });
+  bool closed = out.Close();
+  if (inflated == InflateResult::kOk && closed && fs::MoveFile(part, target)) return true;
+  fs::DeleteFile(part);
+  report(inflated == InflateResult::kBadStream ? archive_text::kDecompressFailed
+                                               : archive_text::kWriteFailed);
+  return false;
+}

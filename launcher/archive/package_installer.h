@@ -1,0 +1,61 @@
+// The package installer: puts the downloaded update files of a client update
+// in place (into the four resource packs, or as loose files) and organises
+// the packs on request. One object for the process, owned by the update
+// engine; used by one worker thread at a time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/tstring.h"
+#include "launcher/archive/update_file.h"
+
+class ResourcePack;
+
+class CPackageInstaller {
+ public:
+  // Receives every installer text (GBK), never to be used as a format.
+  using MessageCallback = std::function<void(const std::string& text)>;
+  // Shows a message box with a text and a caption (GBK) to the player.
+  using MessageBoxCallback = std::function<void(const std::string& text, const std::string& caption)>;
+  // Entries copied so far in the pack being organised, of how many.
+  using ProgressCallback = std::function<void(int done, int total)>;
+
+  static constexpr int kPackCount = 4;
+
+  // Where the downloaded update files lie (ends with a backslash).
+  void SetBaseFolder(const _tstringA& folder) { baseFolder_ = folder; }
+  // Installs the items of a download list in order. A missing update file is
+  // reported and skipped; a file that cannot be placed ends the run with
+  // false, keeping what was installed before it.
+  bool InstallFiles(const std::vector<_tstringA>& items);
+  // True once "launcher.exe" has been written as "launcher.exe.new".
+  bool LauncherReplaced() const { return launcherReplaced_; }
+  void SetMessageCallback(MessageCallback callback) { message_ = std::move(callback); }
+  void SetMessageBoxCallback(MessageBoxCallback callback) { messageBox_ = std::move(callback); }
+  void SetOrganiseProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
+
+  // Compacts packs 0..3 through temporary packs and puts them in place.
+  // On failure the packs stay as they were and no temporary pack is left.
+  bool OrganisePacks();
+  // Index >= 0: renames temporary pack `index` over the pack, in one step.
+  // Index < 0: deletes temporary pack index + 4.
+  bool ReplacePack(int index);
+
+ private:
+  enum class Outcome { kInstalled, kSkipped, kFailed };
+  // `file` is the buffer every item is read into, one at a time.
+  Outcome InstallItem(const _tstringA& item, ResourcePack* packs, UpdateFile& file);
+  bool InstallPackFile(const _tstringA& item, const UpdateFile& file, ResourcePack* packs);
+  bool InstallLooseFile(const _tstringA& name, const UpdateFile& file);
+  bool FailLooseFile(const std::string& target);
+  void DeleteTemporaryPacks();
+  void Report(const std::string& text) const;
+
+  _tstringA baseFolder_;
+  bool launcherReplaced_ = false;
+  MessageCallback message_;
+  MessageBoxCallback messageBox_;
+  ProgressCallback progress_;
+};

@@ -1,0 +1,75 @@
+#include "launcher/archive/update_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/fs.h"
+
+namespace {
+
+constexpr size_t kInflateChunk = 256 * 1024;
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kStreamOverhead = 64;  // header, checksum, block framing
+
+}  // namespace
+
+UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file) {
+  file.uncompressedSize = 0;
+  file.stored.clear();  // keeps its capacity for the next file
+  platform::fs::File in;
+  if (!in.Open(path, platform::fs::File::Mode::Read)) return UpdateFileRead::kMissing;
+  unsigned char size[4];
+  if (!in.ReadExact(size, sizeof size)) return UpdateFileRead::kMissing;
+  file.uncompressedSize = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
+                          static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
+  int64_t length = in.Size();
+  if (length < 4) return UpdateFileRead::kReadError;
+  uint64_t stored = static_cast<uint64_t>(length) - 4;
+  if (stored > kMaxStoredSize) return UpdateFileRead::kTooLarge;
+  file.stored.resize(static_cast<size_t>(stored));
+  if (!file.stored.empty() && !in.ReadExact(file.stored.data(), file.stored.size())) {
+    file.stored.clear();
+    return UpdateFileRead::kReadError;
+  }
+  return UpdateFileRead::kOk;
+}
+
+bool PlausibleUncompressedSize(uint64_t storedSize, uint64_t uncompressedSize) {
+  return uncompressedSize <= storedSize * kMaxDeflateRatio + kStreamOverhead;
+}
+
+InflateResult InflateExact(const std::string& stored, uint32_t expectedSize,
+                           const std::function<bool(const char* data, size_t size)>& sink) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return InflateResult::kBadStream;
+  std::vector<char> out(std::min<size_t>(kInflateChunk, std::max<size_t>(expectedSize, 1)));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+  zs.avail_in = static_cast<uInt>(stored.size());
+  uint64_t produced = 0;
+  InflateResult result = InflateResult::kOk;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {  // also Z_BUF_ERROR: the input ended early
+      result = InflateResult::kBadStream;
+      break;
+    }
+    size_t have = out.size() - zs.avail_out;
+    produced += have;
+    if (produced > expectedSize) {
+      result = InflateResult::kBadStream;
+      break;
+    }
+    if (have > 0 && !sink(out.data(), have)) {
+      result = InflateResult::kSinkFailed;
+      break;
+    }
+  }
+  inflateEnd(&zs);
+  if (result == InflateResult::kOk && produced != expectedSize) result = InflateResult::kBadStream;
+  return result;
+}

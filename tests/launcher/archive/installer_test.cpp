@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launcher/archive/package_installer.h"
+#include "platform/text.h"
+#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using pack_bytes::Compressed;
+using pack_bytes::Noise;
+using pack_bytes::UpdateFileBytes;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr uint32_t kDataStart = 0xA00000;
+constexpr uint32_t kLimit = 0x60000000;
+
+// The installer's texts are GBK; the test spells them in UTF-8 on its own.
+std::string G(const char* utf8) { return platform::text::Utf8ToAnsi(utf8); }
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> FilesStartingWith(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Enter();
+    std::filesystem::create_directories("LauncherCfg/PatchTemp");
+    WriteFile("Data.vsk", "");
+    Prepare(installer_);
+  }
+
+  void Prepare(CPackageInstaller& installer) {
+    installer.SetBaseFolder("LauncherCfg\\PatchTemp\\");
+    installer.SetMessageCallback([this](const std::string& text) { messages_.push_back(text); });
+    installer.SetMessageBoxCallback([this](const std::string& text, const std::string& caption) {
+      boxes_.push_back(caption + "|" + text);
+    });
+  }
+
+  // An update file as the downloader leaves it, under the native path below
+  // the base folder.
+  void PutUpdate(const std::string& path, const std::string& content, int64_t stated = -1) {
+    WriteFile("LauncherCfg/PatchTemp/" + path, UpdateFileBytes(content, stated));
+  }
+
+  TempDir dir_;
+  CPackageInstaller installer_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
+  const std::string icon = Noise(5000, 1) + std::string(3000, 'i');
+  const std::string tool =
+      "\x7f"
+      "ELF tool";
+  const std::string notes = "notes\r\n";
+  PutUpdate("Data/UI/Icon.DDS", icon);
+  PutUpdate("bin/tool.dll", tool);
+  PutUpdate("bin/sub/notes.txt", notes);
+  const std::vector<_tstringA> items = {"Data/UI/Icon.DDS.gz", "#bin\\tool.dll.gz", "#bin\\sub\\notes.txt.gz",
+                                        "data\\missing.pak.gz"};
+
+  ASSERT_TRUE(installer_.InstallFiles(items));
+
+  const std::vector<std::string> expected = {
+      G("开始安装文件"),
+      G("开始安装文件:") + "Data/UI/Icon.DDS.gz",
+      G("更新文件数据1:") + "..\\data\\ui\\icon.dds",
+      G("安装文件结束:") + "Data/UI/Icon.DDS.gz",
+      G("开始安装文件:") + "#bin\\tool.dll.gz",
+      G("安装包外文件:") + "tool.dll",
+      G("安装文件结束:") + "#bin\\tool.dll.gz",
+      G("开始安装文件:") + "#bin\\sub\\notes.txt.gz",
+      G("安装包外文件:") + "sub\\notes.txt",
+      G("安装文件结束:") + "#bin\\sub\\notes.txt.gz",
+      G("开始安装文件:") + "data\\missing.pak.gz",
+      G("安装文件不存在:") + "LauncherCfg\\PatchTemp\\data\\missing.pak",
+      G("安装文件成功结束"),
+  };
+  EXPECT_EQ(messages_, expected);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(installer_.LauncherReplaced());
+
+  pack_bytes::Pack data = pack_bytes::Read("Data.vsk");
+  ASSERT_EQ(data.count, 1u);
+  EXPECT_EQ(data.slots[0].name, "..\\data\\ui\\icon.dds");
+  EXPECT_EQ(data.slots[0].uncompressed, icon.size());
+  EXPECT_EQ(pack_bytes::Data("Data.vsk", data.slots[0]), Compressed(icon));  // stored as delivered
+  EXPECT_EQ(ReadFile("tool.dll"), tool);
+  EXPECT_EQ(ReadFile("sub/notes.txt"), notes);
+  EXPECT_NE(ModeOf("tool.dll") & 0100, 0u);  // a new program file is executable
+  // Every pack exists afterwards, the unused ones holding their header only.
+  const char* headers[] = {"DATA2.0", "DATA3.0", "DATA4.0"};
+  for (int i = 1; i <= 3; ++i) {
+    std::string name = "Data" + std::to_string(i) + ".vsk";
+    EXPECT_EQ(ReadFile(name), headers[i - 1] + std::string(50 - 7, '\0')) << name;
+  }
+}
+
+TEST_F(InstallerTest, EmptyListOpensNoPack) {
+  std::filesystem::remove("Data.vsk");
+  EXPECT_TRUE(installer_.InstallFiles({}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{G("开始安装文件"), G("没有需要更新的文件")}));
+  for (const char* pack : {"Data.vsk", "Data1.vsk", "Data2.vsk", "Data3.vsk"}) {
+    EXPECT_FALSE(std::filesystem::exists(pack)) << pack;
+  }
+}
+
+TEST_F(InstallerTest, LooseTargetsAndTheLauncherItself) {
+  struct Row {
+    const char* item;
+    const char* updateFile;
+    const char* target;
+    bool launcherReplaced;
+    const char* noBinPrefixReport;
+  } rows[] = {
+      {"#bin\\launcher.exe.gz", "bin/launcher.exe", "launcher.exe.new", true, nullptr},
+      {"#bin\\Launcher.exe.gz", "bin/Launcher.exe", "Launcher.exe", false, nullptr},  // exact comparison
+      {"#xy\\abc.txt.gz", "xy/abc.txt", "bc.txt", false, "xy\\abc.txt"},  // still loses four characters
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.item);
+    CPackageInstaller installer;
+    Prepare(installer);
+    messages_.clear();
+    const std::string content = std::string("content of ") + r.item;
+    PutUpdate(r.updateFile, content);
+    ASSERT_TRUE(installer.InstallFiles({r.item}));
+    EXPECT_EQ(ReadFile(r.target), content);
+    EXPECT_EQ(installer.LauncherReplaced(), r.launcherReplaced);
+    EXPECT_TRUE(Contains(messages_, G("安装包外文件:") + r.target));
+    const std::string noBinPrefix = G("安装包在文件没有bin\\前缀:");
+    if (r.noBinPrefixReport) {
+      EXPECT_TRUE(Contains(messages_, noBinPrefix + r.noBinPrefixReport));
+    } else {
+      for (const std::string& m : messages_) EXPECT_NE(m.compare(0, noBinPrefix.size(), noBinPrefix), 0) << m;
+    }
+    std::filesystem::remove("LauncherCfg/PatchTemp/" + std::string(r.updateFile));
+  }
+  // Each name as given: no "launcher.exe" was written by any row.
+  EXPECT_FALSE(std::filesystem::exists("launcher.exe"));
+}
+
+TEST_F(InstallerTest, LooseTargetsNeverLeaveTheClientFolder) {
+  std::filesystem::create_directories("client");
+  std::filesystem::current_path("client");  // the temporary folder is ".." now
+  std::filesystem::create_directories("LauncherCfg/PatchTemp/bin/sub");
+  WriteFile("Data.vsk", "");
+  struct Row {
+    const char* item;
+    const char* updateFile;
+    const char* target;
+  } rows[] = {
+      {"#bin\\..\\evil.txt.gz", "bin/../evil.txt", "..\\evil.txt"},
+      {"#bin\\sub\\..\\..\\evil.txt.gz", "bin/sub/../../evil.txt", "sub\\..\\..\\evil.txt"},
+      {"#bin\\\\tmp\\evil.txt.gz", "bin//tmp/evil.txt", "\\tmp\\evil.txt"},
+      {"#bin\\/tmp/evil.txt.gz", "bin//tmp/evil.txt", "/tmp/evil.txt"},
+      {"#bin\\c:\\evil.txt.gz", "bin/c:/evil.txt", "c:\\evil.txt"},
+  };
+  PutUpdate("bin/after.txt", "after");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.item);
+    messages_.clear();
+    boxes_.clear();
+    PutUpdate(r.updateFile, "evil");
+    EXPECT_FALSE(installer_.InstallFiles({r.item, "#bin\\after.txt.gz"}));
+    EXPECT_TRUE(Contains(messages_, G("目标文件路径错误")));
+    EXPECT_EQ(boxes_, std::vector<std::string>{G("错误") + "|" + G("安装文件失败:") + r.target});
+  }
+  EXPECT_FALSE(std::filesystem::exists("../evil.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/evil.txt"));
+  EXPECT_FALSE(std::filesystem::exists("c:"));
+  EXPECT_FALSE(std::filesystem::exists("after.txt"));
+}
+
+TEST_F(InstallerTest, BadStreamsFailWithoutTouchingTheOldFile) {
+  const std::string content = Noise(3000, 7);
+  std::string truncated = UpdateFileBytes(content);
+  truncated.resize(truncated.size() - 10);
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* text;
+  } rows[] = {
+      {"stream longer than stated", UpdateFileBytes(content, 2999), "解压文件失败"},
+      {"stream shorter than stated", UpdateFileBytes(content, 3001), "解压文件失败"},
+      {"stream cut short", truncated, "解压文件失败"},
+      {"not a zlib stream", std::string("\x10\0\0\0", 4) + "plain text, not zlib", "解压文件失败"},
+      {"size no stream can reach", UpdateFileBytes(content, 0xFFFFFFFF), "分配内存失败"},
+  };
+  PutUpdate("data/after.pak", "after");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    messages_.clear();
+    boxes_.clear();
+    WriteFile("keep.txt", "old");
+    WriteFile("LauncherCfg/PatchTemp/bin/keep.txt", r.bytes);
+    EXPECT_FALSE(installer_.InstallFiles({"#bin\\keep.txt.gz", "data\\after.pak.gz"}));
+    EXPECT_TRUE(Contains(messages_, G(r.text)));
+    EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "keep.txt"));
+    EXPECT_FALSE(Contains(messages_, G("安装文件成功结束")));
+    EXPECT_EQ(boxes_, std::vector<std::string>{G("错误") + "|" + G("安装文件失败:") + "keep.txt"});
+    EXPECT_EQ(ReadFile("keep.txt"), "old");
+    EXPECT_EQ(FilesStartingWith("keep.txt"), std::vector<std::string>{"keep.txt"});  // nothing half written
+    EXPECT_EQ(pack_bytes::Read("Data.vsk").count, 0u);  // the run ended at the failure
+  }
+}
+
+TEST_F(InstallerTest, LooseFileWrittenOverAnotherKeepsItsMode) {
+  WriteFile("tool.dll", "old tool");
+  chmod("tool.dll", 0750);
+  WriteFile("readonly.txt", "old text");
+  chmod("readonly.txt", 0444);
+  PutUpdate("bin/tool.dll", "new tool");
+  PutUpdate("bin/readonly.txt", "new text");
+  ASSERT_TRUE(installer_.InstallFiles({"#bin\\tool.dll.gz", "#bin\\readonly.txt.gz"}));
+  EXPECT_EQ(ReadFile("tool.dll"), "new tool");
+  EXPECT_EQ(ModeOf("tool.dll"), 0750u);
+  EXPECT_EQ(ReadFile("readonly.txt"), "new text");  // the read-only attribute was cleared first
+}
+
+TEST_F(InstallerTest, EntryThatOutgrowsAFullPackMovesToTheNext) {
+  pack_bytes::Craft("Data.vsk", {{"..\\data\\a", kDataStart, "0123456789abcdef", 16}}, kLimit - 0x10);
+  const std::string content = Noise(4096, 3);
+  PutUpdate("data/a", content);
+  ASSERT_TRUE(installer_.InstallFiles({"data\\a.gz"}));
+  EXPECT_TRUE(Contains(messages_, G("更新文件数据2:") + "..\\data\\a"));
+
+  pack_bytes::Pack first = pack_bytes::Read("Data.vsk");
+  ASSERT_EQ(first.count, 1u);
+  EXPECT_EQ(first.slots[0].name, "_INVALID_BLOCK_");
+  EXPECT_EQ(first.slots[0].offset, 0u);
+  pack_bytes::Pack second = pack_bytes::Read("Data1.vsk");
+  ASSERT_EQ(second.count, 1u);
+  EXPECT_EQ(second.slots[0].name, "..\\data\\a");
+  EXPECT_EQ(second.slots[0].offset, kDataStart);
+  EXPECT_EQ(pack_bytes::Data("Data1.vsk", second.slots[0]), Compressed(content));
+}
+
+TEST_F(InstallerTest, EntryNoPackCanTakeEndsTheRun) {
+  for (int i = 0; i < 4; ++i) {
+    std::string name = i == 0 ? "Data.vsk" : "Data" + std::to_string(i) + ".vsk";
+    pack_bytes::Craft(name, {{"..\\x", kDataStart, "x", 1}}, kLimit - 8);  // sparse
+  }
+  PutUpdate("bin/first.txt", "first");
+  PutUpdate("data/big", Noise(64, 9));
+  PutUpdate("bin/later.txt", "later");
+  EXPECT_FALSE(installer_.InstallFiles({"#bin\\first.txt.gz", "data\\big.gz", "#bin\\later.txt.gz"}));
+  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\big"));
+  EXPECT_FALSE(Contains(messages_, G("安装文件成功结束")));
+  EXPECT_EQ(ReadFile("first.txt"), "first");  // installed before the failure: stays
+  EXPECT_FALSE(std::filesystem::exists("later.txt"));
+  for (int i = 0; i < 4; ++i) {
+    std::string name = i == 0 ? "Data.vsk" : "Data" + std::to_string(i) + ".vsk";
+    EXPECT_EQ(pack_bytes::Read(name).count, 1u) << name;
+    EXPECT_EQ(std::filesystem::file_size(name), kLimit - 8) << name;
+  }
+}
+
+TEST_F(InstallerTest, StaleVqEntriesAreMarkedWhileInstalling) {
+  pack_bytes::Craft("Data.vsk", {{"..\\vq\\old.pak", kDataStart, "old", 3},
+                                 {"..\\vq\\kept.pak", kDataStart + 3, "kept", 4}});
+  PutUpdate("vq/kept.pak", "k");
+  ASSERT_TRUE(installer_.InstallFiles({"vq\\kept.pak.gz"}));
+  pack_bytes::Pack raw = pack_bytes::Read("Data.vsk");
+  ASSERT_EQ(raw.count, 2u);
+  EXPECT_EQ(raw.slots[0].name, "..\\dq\\old.pak");
+  EXPECT_EQ(raw.slots[1].name, "..\\vq\\kept.pak");
+  EXPECT_EQ(pack_bytes::Data("Data.vsk", raw.slots[1]), Compressed("k"));
+}
+
+// Writes that hit the file-size limit fail part-way, as on a full disk.
+class ShortWriteTest : public InstallerTest {
+ protected:
+  void Limit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    limited_ = true;
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  void Unlimit() {
+    if (limited_) setrlimit(RLIMIT_FSIZE, &saved_);
+    limited_ = false;
+  }
+  void TearDown() override { Unlimit(); }
+  struct rlimit saved_ {};
+  bool limited_ = false;
+};
+
+TEST_F(ShortWriteTest, ShortPackWriteLeavesNoSlot) {
+  PutUpdate("data/big", Noise(4000, 11));
+  PutUpdate("data/small", "s");
+  Limit(kDataStart + 100);
+  EXPECT_FALSE(installer_.InstallFiles({"data\\small.gz", "data\\big.gz"}));
+  Unlimit();
+  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\big"));
+  pack_bytes::Pack raw = pack_bytes::Read("Data.vsk");
+  ASSERT_EQ(raw.count, 1u);  // the small one; no slot for data that is not there
+  EXPECT_EQ(raw.slots[0].name, "..\\data\\small");
+  EXPECT_EQ(pack_bytes::Data("Data.vsk", raw.slots[0]), Compressed("s"));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
+}
+
+TEST_F(ShortWriteTest, ShortLooseWriteKeepsTheOldFile) {
+  WriteFile("big.txt", "old");
+  PutUpdate("bin/big.txt", Noise(5000, 12));
+  Limit(1000);
+  EXPECT_FALSE(installer_.InstallFiles({"#bin\\big.txt.gz"}));
+  Unlimit();
+  EXPECT_TRUE(Contains(messages_, G("写入文件失败")));
+  EXPECT_EQ(ReadFile("big.txt"), "old");
+  EXPECT_FALSE(std::filesystem::exists("big.txt.~part"));
+}
+
+}  // namespace
