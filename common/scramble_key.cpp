@@ -7,6 +7,10 @@ void ScrambleXmlBytes(std::string& bytes) {
     bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ kXmlKey[i % kXmlKeyLength]);
 }
 
+void ScrambleServerListBytes(std::string& bytes) {
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kServerListKey);
+}
+
 std::string TwinName(const std::string& plainName) {
   std::string twin = plainName;
   if (twin.size() > 4) twin[twin.size() - 3] = 'e';

@@ -13,8 +13,13 @@ inline constexpr unsigned char kXmlKey[] = {0xC6, 0xF4, 0xB6, 0xAF, 0xC6, 0xF7, 
                                             0xCE, 0xC4, 0xBC, 0xFE, 0xBC, 0xD3, 0xC3, 0xDC, 0xD4, 0xBF};
 inline constexpr size_t kXmlKeyLength = sizeof kXmlKey;
 
+// The one key byte of a scrambled server list ("config\\serverlist.ini"),
+// shared with whoever publishes the list and the game that reads it.
+inline constexpr unsigned char kServerListKey = 0xA7;
+
 // XOR with the key; applying it twice gives the bytes back.
 void ScrambleXmlBytes(std::string& bytes);
+void ScrambleServerListBytes(std::string& bytes);
 
 // The twin's name: the character at index length - 3 becomes 'e' when the
 // name is longer than 4 characters (a.xml -> a.eml); shorter names are their

@@ -214,3 +214,22 @@ TEST_F(XmlFile, TwinMadeByTheReleaseToolLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrambleTool, ServerListsUseTheOneKeyByteBothWays) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  const std::string plain = "[servers]\r\n#ver:13\r\nname=\xD6\xD0\r\n";
+  testing_support::WriteFile("serverlist.ini", plain);
+  std::string tool = std::string(LAUNCHER_BIN_DIR) + "/xmltwin";
+  ASSERT_EQ(std::system((tool + " serverlist serverlist.ini scrambled.ini >/dev/null").c_str()), 0);
+  std::string scrambled = testing_support::ReadFile("scrambled.ini");
+  ASSERT_EQ(scrambled.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char>(scrambled[i] ^ plain[i]), scramble::kServerListKey) << i;
+  ASSERT_EQ(std::system((tool + " serverlist scrambled.ini back.ini >/dev/null").c_str()), 0);
+  EXPECT_EQ(testing_support::ReadFile("back.ini"), plain);
+}
+
+}  // namespace

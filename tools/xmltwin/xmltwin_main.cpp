@@ -19,7 +19,9 @@ int Usage() {
   return 2;
 }
 
-int Convert(const std::string& from, const std::string& to, bool mustParse) {
+enum class Key { Xml, ServerList };
+
+int Convert(const std::string& from, const std::string& to, bool mustParse, Key key = Key::Xml) {
   std::string bytes;
   if (!platform::fs::ReadWholeFile(from, bytes, kMaxXmlFileBytes)) {
     std::fprintf(stderr, "xmltwin: cannot read %s\n", from.c_str());
@@ -38,7 +40,11 @@ int Convert(const std::string& from, const std::string& to, bool mustParse) {
       return 1;
     }
   }
-  scramble::ScrambleXmlBytes(bytes);
+  if (key == Key::Xml) {
+    scramble::ScrambleXmlBytes(bytes);
+  } else {
+    scramble::ScrambleServerListBytes(bytes);
+  }
   if (!platform::fs::WriteFileAtomic(to, bytes)) {
     std::fprintf(stderr, "xmltwin: cannot write %s\n", to.c_str());
     return 1;
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
     return Convert(input, twin, true);
   }
   if (verb == "unscramble" && argc > 3) return Convert(input, argv[3], false);
+  if (verb == "serverlist" && argc > 3) return Convert(input, argv[3], false, Key::ServerList);
   if (verb == "check") {
     TiXmlDocument doc;
     if (!LoadXmlFile(doc, input)) {
