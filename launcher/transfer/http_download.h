@@ -25,6 +25,7 @@ class CHttpDownload : public IDownLoad {
   enum ProxyType { kNoProxy = 0, kHttpProxy = 1, kSocks4 = 3, kSocks4a = 4, kSocks5 = 5 };
   static constexpr int kMaxRedirects = 10;
   static constexpr size_t kBlockSize = 10240;
+  static constexpr size_t kWriteBatch = 6 * kBlockSize;
 
   CHttpDownload();
   virtual ~CHttpDownload();
