@@ -22,7 +22,8 @@ namespace testing_support {
 namespace {
 
 // Creates the shared account once; test programs run in parallel, so the
-// check and the creation happen under one lock.
+// check and the creation happen under one lock. Its home is /tmp, which
+// vsftpd enters before the fixture's own local_root.
 bool EnsureUser() {
   if (geteuid() != 0) return false;
   int lock = open("/tmp/veskftptest.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
@@ -31,7 +32,7 @@ bool EnsureUser() {
   bool ok = getpwnam(VsftpdServer::kUser) != nullptr;
   if (!ok) {
     std::string add =
-        std::string("useradd -M -d /nonexistent -s /bin/sh ") + VsftpdServer::kUser + " >/dev/null 2>&1";
+        std::string("useradd -M -d /tmp -s /bin/sh ") + VsftpdServer::kUser + " >/dev/null 2>&1";
     std::string pw = std::string("echo '") + VsftpdServer::kUser + ":" + VsftpdServer::kPassword +
                      "' | chpasswd >/dev/null 2>&1";
     ok = std::system(add.c_str()) == 0 && std::system(pw.c_str()) == 0;
