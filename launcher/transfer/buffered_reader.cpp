@@ -40,6 +40,9 @@ bool CBufferedReader::ReadLine(std::string& line, size_t maxChars, bool& complet
 }
 
 size_t CBufferedReader::Read(char* buffer, size_t size) {
+  // With nothing buffered, a read at least as large as the ring receives
+  // straight into the caller's buffer: the copy would only cost time.
+  if (count_ == 0 && size >= kCapacity) return socket_.Receive(buffer, size, timeoutMs_);
   if (count_ == 0 && !Refill()) return 0;
   size_t contiguous = std::min(count_, kCapacity - readPos_);
   size_t n = std::min(size, contiguous);

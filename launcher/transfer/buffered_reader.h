@@ -20,8 +20,9 @@ class CBufferedReader {
   // Up to LF (dropped, with a CR before it) or maxChars characters. False
   // when nothing could be read; `complete` tells whether the LF was seen.
   bool ReadLine(std::string& line, size_t maxChars, bool& complete);
-  // Up to size bytes: what is buffered, else one refill. 0 at the end of the
-  // stream, on error or on time-out.
+  // Up to size bytes: what is buffered, else one receive (into the ring, or
+  // straight into `buffer` when size is at least the ring's capacity). 0 at
+  // the end of the stream, on error or on time-out.
   size_t Read(char* buffer, size_t size);
 
   size_t buffered() const { return count_; }

@@ -301,45 +301,32 @@ void CHttpDownload::Report(int type) {
 // -2 when it broke off without a byte or could not be written (retry by mode),
 // kFailed when the finished file cannot be put in place.
 int CHttpDownload::ReceiveBody(platform::fs::File& temp, uint32_t* size) {
-  // Blocks arrive 10240 bytes at a time and go to the file in batches of a
-  // few blocks, which halves the system calls of a large download.
-  std::vector<char> batch(kWriteBatch);
-  size_t pending = 0;
-  auto flush = [&]() {
-    bool written = pending == 0 || temp.Write(batch.data(), pending);
-    pending = 0;
-    return written;
-  };
-  auto writeFailed = [&]() {
-    temp.Close();
-    lastError_ = "writing " + tempPath_ + " failed";
-    return -2;
-  };
+  std::vector<char> block(kBlockSize);
   bytesReceived_ = 0;
   for (;;) {
     if (stop_) {
-      bool written = flush();
       temp.Close();
-      return written ? kStopped : -2;
+      return kStopped;
     }
-    size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, bodyLength_ - bytesReceived_));
-    if (pending + want > batch.size() && !flush()) return writeFailed();
-    size_t n = reader_->Read(batch.data() + pending, want);
+    size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), bodyLength_ - bytesReceived_));
+    size_t n = reader_->Read(block.data(), want);
     if (n == 0) {
-      if (!flush()) return writeFailed();
       temp.Close();
       ++interrupted_;
-      lastError_ = "the body broke off after " + std::to_string(bytesReceived_) + " bytes: " +
-                   socket_.LastErrorText();
+      lastError_ =
+          "the body broke off after " + std::to_string(bytesReceived_) + " bytes: " + socket_.LastErrorText();
       return bytesReceived_ > 0 ? -1 : -2;
     }
-    pending += n;
+    if (!temp.Write(block.data(), n)) {
+      temp.Close();
+      lastError_ = "writing " + tempPath_ + " failed";
+      return -2;
+    }
     bytesReceived_ += n;
     bytesDone_ += n;
     Report(3);
     if (bytesReceived_ >= bodyLength_) break;
   }
-  if (!flush()) return writeFailed();
   bool closed = temp.Close();
   CloseConnection();
   if (!closed) return Fail("writing " + tempPath_ + " failed");

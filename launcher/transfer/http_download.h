@@ -24,8 +24,9 @@ class CHttpDownload : public IDownLoad {
   enum { kRequestReady = 0, kRequestRetry = 1, kRequestStopped = 2, kRequestFailed = 3 };
   enum ProxyType { kNoProxy = 0, kHttpProxy = 1, kSocks4 = 3, kSocks4a = 4, kSocks5 = 5 };
   static constexpr int kMaxRedirects = 10;
-  static constexpr size_t kBlockSize = 10240;
-  static constexpr size_t kWriteBatch = 6 * kBlockSize;
+  // The body is received and written in blocks of this size; head lines go
+  // through the reader's 10240-byte ring.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   CHttpDownload();
   virtual ~CHttpDownload();
