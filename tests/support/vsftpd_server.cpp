@@ -70,7 +70,7 @@ void CollectChildren(int pid, std::vector<int>& found) {
 
 }  // namespace
 
-VsftpdServer::VsftpdServer(const std::string& pasvAddress) {
+VsftpdServer::VsftpdServer(const std::string& pasvAddress, int anonMaxRate) {
   chmod(dir_.path().c_str(), 0755);
   userReady_ = EnsureUser();
   mkdir((dir_ / "pub").c_str(), 0755);
@@ -103,6 +103,7 @@ VsftpdServer::VsftpdServer(const std::string& pasvAddress) {
         "write_enable=NO\n"
         "pasv_enable=YES\n" +
         (pasvAddress.empty() ? "" : "pasv_address=" + pasvAddress + "\n") +
+        (anonMaxRate > 0 ? "anon_max_rate=" + std::to_string(anonMaxRate) + "\n" : "") +
         "secure_chroot_dir=" + (dir_ / "empty") +
         "\n"
         "pam_service_name=vsftpd\n"

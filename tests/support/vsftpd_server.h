@@ -18,8 +18,9 @@ class VsftpdServer {
   static constexpr const char* kPassword = "Vk-ftp-pw7";
 
   // `pasvAddress`, when given, is the address vsftpd names in its PASV
-  // replies (a host the client must not be sent to).
-  explicit VsftpdServer(const std::string& pasvAddress = "");
+  // replies (a host the client must not be sent to); `anonMaxRate`, when not
+  // 0, limits anonymous transfers to that many bytes a second.
+  explicit VsftpdServer(const std::string& pasvAddress = "", int anonMaxRate = 0);
   ~VsftpdServer();
   VsftpdServer(const VsftpdServer&) = delete;
   VsftpdServer& operator=(const VsftpdServer&) = delete;

@@ -4,6 +4,9 @@
 #include "launcher/transfer/ftp_download.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -149,6 +152,38 @@ TEST_F(FtpDownloadTest, PassiveReplyNamingAnotherHostStillUsesTheServer) {
   ASSERT_EQ(Fetch(elsewhere.Url("p.bin")), 0) << ftp_.GetLastError();
   EXPECT_EQ(ReadFile(work_ / "file.bin"), bytes);
   EXPECT_NE(elsewhere.Log().find("227 Entering Passive Mode (10,255,255,1,"), std::string::npos);
+}
+
+// The front end killed half-way leaves its temporary file; the next run
+// restarts the transfer where it stopped.
+TEST(FtpResumeTest, FetchurlKilledHalfWayResumes) {
+  VsftpdServer slow("", 150000);
+  TempDir work;
+  work.Enter();
+  std::string bytes = RandomBytes(300000, 6);
+  slow.PutAnonymous("big.bin", bytes);
+  std::string fetchurl = std::string(LAUNCHER_BIN_DIR) + "/fetchurl";
+  std::string out = work / "killed.bin";
+  std::string url = slow.Url("big.bin");
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(fetchurl.c_str(), "fetchurl", "--quiet", url.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  uint32_t started = platform::TickCount();
+  while (platform::fs::FileSize("killed.bin.temp") < 50000 && platform::TickCount() - started < 20000)
+    platform::SleepMs(10);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  int64_t held = platform::fs::FileSize("killed.bin.temp");
+  ASSERT_GE(held, 50000);
+  ASSERT_LT(held, 300000);
+
+  std::string command = fetchurl + " --quiet " + url + " " + out + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(out), bytes);
+  EXPECT_NE(slow.Log().find("\"REST " + std::to_string(held) + "\""), std::string::npos) << slow.Log();
 }
 
 }  // namespace
