@@ -263,7 +263,9 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
   // vsftpd and most servers announce the whole file's length after a REST.
   if (offset + received != announced) throw PatchException(kLengthMismatch, ftp_text::kLengthMismatch);
   if (stop_) throw PatchException(kStopped, ftp_text::kStopped);
-  if (!ReceiveReply() || !ReadUntil(226)) throw PatchException(kNoReply, ftp_text::kNoTransferComplete);
+  // A small file's 226 often arrives together with its 150.
+  if (!ReadUntil(226) && (!ReceiveReply() || !ReadUntil(226)))
+    throw PatchException(kNoReply, ftp_text::kNoTransferComplete);
   data_.Close();
   if (platform::fs::IsFile(local)) platform::fs::SetNormal(local);
   if (!platform::fs::MoveFile(temp, local))
