@@ -21,25 +21,37 @@ namespace testing_support {
 
 namespace {
 
+const char kPamService[] = "veskftptest";
+
 // Creates the shared account once; test programs run in parallel, so the
-// check and the creation happen under one lock. Its home is /tmp, which
-// vsftpd enters before the fixture's own local_root.
+// check and the creation happen under one lock. The account cannot log in
+// anywhere but here: its shell is nologin, and vsftpd uses a PAM service of
+// its own that checks only the password (the stock one insists on a shell
+// listed in /etc/shells). Its home is /tmp, which vsftpd enters before the
+// fixture's own local_root.
 bool EnsureUser() {
   if (geteuid() != 0) return false;
   int lock = open("/tmp/veskftptest.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock < 0) return false;
   flock(lock, LOCK_EX);
+  std::string pam = std::string("/etc/pam.d/") + kPamService;
+  if (access(pam.c_str(), F_OK) != 0)
+    WriteFile(pam,
+              "# Password check for the launcher's FTP tests (vsftpd on loopback).\n"
+              "auth required pam_unix.so\n"
+              "account required pam_unix.so\n"
+              "session required pam_permit.so\n");
   bool ok = getpwnam(VsftpdServer::kUser) != nullptr;
   if (!ok) {
     std::string add =
-        std::string("useradd -M -d /tmp -s /bin/sh ") + VsftpdServer::kUser + " >/dev/null 2>&1";
+        std::string("useradd -M -d /tmp -s /usr/sbin/nologin ") + VsftpdServer::kUser + " >/dev/null 2>&1";
     std::string pw = std::string("echo '") + VsftpdServer::kUser + ":" + VsftpdServer::kPassword +
                      "' | chpasswd >/dev/null 2>&1";
     ok = std::system(add.c_str()) == 0 && std::system(pw.c_str()) == 0;
   }
   flock(lock, LOCK_UN);
   close(lock);
-  return ok;
+  return ok && access(pam.c_str(), F_OK) == 0;
 }
 
 // Every process whose parent is `pid`, and theirs.
@@ -106,7 +118,9 @@ VsftpdServer::VsftpdServer(const std::string& pasvAddress, int anonMaxRate) {
         (anonMaxRate > 0 ? "anon_max_rate=" + std::to_string(anonMaxRate) + "\n" : "") +
         "secure_chroot_dir=" + (dir_ / "empty") +
         "\n"
-        "pam_service_name=vsftpd\n"
+        "pam_service_name=" +
+        std::string(kPamService) +
+        "\n"
         "xferlog_enable=YES\n"
         "vsftpd_log_file=" +
         (dir_ / "vsftpd.log") +

@@ -38,6 +38,7 @@ bool ParseProxy(const std::string& text, FetchOptions& o, std::string& error) {
 const char* FetchUsage() {
   return "usage: fetchurl [options] URL OUTPUT\n"
          "  URL: http://[user:password@]host[:port]/path or ftp://[user:password@]host[:port]/path\n"
+         "       (anonymous FTP sends no password unless the url names one: ftp://anonymous:guest@host/f)\n"
          "  --user USER:PASSWORD      HTTP Basic authorisation\n"
          "  --proxy [USER:PW@]H:P     HTTP proxy\n"
          "  --socks4 H:P | --socks4a H:P | --socks5 [USER:PW@]H:P\n"

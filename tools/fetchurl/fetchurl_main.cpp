@@ -3,6 +3,7 @@
 // the clients as whole processes.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -92,6 +93,12 @@ int FetchFtp(const FetchOptions& o, const std::string& localPath) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::printf("%s", FetchUsage());
+      return 0;
+    }
+  }
   FetchOptions options;
   std::string error;
   if (!ParseFetchOptions(args, options, error)) {
