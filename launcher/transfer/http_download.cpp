@@ -339,8 +339,24 @@ int CHttpDownload::ReceiveBody(platform::fs::File& temp, uint32_t* size) {
   return kDownloaded;
 }
 
-int CHttpDownload::Download(const char* url, const char* localPath, uint32_t* size, int /*reserved*/,
+namespace {
+HttpLogSink g_logSink = nullptr;
+}  // namespace
+
+void SetHttpLogSink(HttpLogSink sink) { g_logSink = sink; }
+
+int CHttpDownload::Download(const char* url, const char* localPath, uint32_t* size, int reserved,
                             int rangeStart, int rangeEnd, int restart) {
+  int result = Run(url, localPath, size, reserved, rangeStart, rangeEnd, restart);
+  if (result == kFailed && g_logSink) {
+    std::string line = "HttpDownload " + url_ + " -> " + localPath_ + " failed: " + lastError_;
+    g_logSink(line.c_str());
+  }
+  return result;
+}
+
+int CHttpDownload::Run(const char* url, const char* localPath, uint32_t* size, int /*reserved*/,
+                       int rangeStart, int rangeEnd, int restart) {
   stop_ = 0;
   restart_ = restart;
   retryCount_ = 0;
@@ -349,13 +365,13 @@ int CHttpDownload::Download(const char* url, const char* localPath, uint32_t* si
   lastError_.clear();
 
   url_ = LowerUrl(url);
+  localPath_ = TrimText(localPath ? localPath : "");
   if (url_.empty()) return Fail("empty url");
   if (!ParseHttpUrl(url_, target_)) {
     url_ = "http://" + url_;
     if (!ParseHttpUrl(url_, target_)) return Fail("not an http url: " + url_);
   }
   target_.object = _tstringA(target_.object).ToUtf8();
-  localPath_ = TrimText(localPath ? localPath : "");
   if (localPath_.empty()) return Fail("empty local path");
   tempPath_ = localPath_ + ".temp";
   totalSize_ = bytesDone_ = bodyLength_ = bytesReceived_ = 0;

@@ -16,6 +16,11 @@
 #include "platform/fs.h"
 #include "platform/socket.h"
 
+// Receives one line for every failed download (none until set); the engine
+// connects it to the launcher log.
+using HttpLogSink = void (*)(const char* line);
+void SetHttpLogSink(HttpLogSink sink);
+
 class CHttpDownload : public IDownLoad {
  public:
   // Download results.
@@ -61,6 +66,8 @@ class CHttpDownload : public IDownLoad {
   int ParseResponseHeader();
 
  private:
+  int Run(const char* url, const char* localPath, uint32_t* size, int reserved, int rangeStart, int rangeEnd,
+          int restart);
   int ConnectThroughProxy();
   bool ReadHeader();
   int Fail(const std::string& why);

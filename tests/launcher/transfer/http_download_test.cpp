@@ -226,12 +226,30 @@ TEST_F(HttpDownloadTest, RetriesServerErrorsByRetryMode) {
   }
 }
 
+std::vector<std::string> g_logged;
+void RecordLog(const char* line) { g_logged.push_back(line); }
+
 TEST_F(HttpDownloadTest, FailsOnClientErrorsWithoutTouchingTheLocalFile) {
   WriteFile(work_ / "file.bin", "old");
+  g_logged.clear();
+  SetHttpLogSink(RecordLog);
   http_.SetRetry(2, 10, 0);  // even unlimited retries do not repeat a 404
   EXPECT_EQ(Fetch(nginx_.Url("/missing.bin")), CHttpDownload::kFailed);
+  SetHttpLogSink(nullptr);
   EXPECT_EQ(Local(), "old");
+  ASSERT_EQ(g_logged.size(), 1u);
+  EXPECT_NE(g_logged[0].find("/missing.bin -> file.bin failed: the server answered 404"), std::string::npos)
+      << g_logged[0];
   EXPECT_EQ(CountOf(LogWith(nginx_, "GET /missing.bin "), "GET /missing.bin "), 1u);
+}
+
+TEST_F(HttpDownloadTest, FinishedFileThatCannotBePutInPlaceIsAFailure) {
+  std::string bytes = Serve("big.bin", 3000);
+  ASSERT_TRUE(platform::fs::CreateDir("file.bin"));  // a folder where the file should go
+  EXPECT_EQ(Fetch(nginx_.Url("/big.bin")), CHttpDownload::kFailed);
+  EXPECT_TRUE(platform::fs::IsDirectory("file.bin"));
+  // The bytes stay for a later attempt.
+  EXPECT_EQ(Local("file.bin.temp"), bytes);
 }
 
 TEST_F(HttpDownloadTest, SendsBasicAuthorisation) {
