@@ -261,7 +261,12 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
   }
   if (!file.Close()) throw PatchException(kLocalFileProblem, ftp_text::kCreateFileFailed, localPath);
   // vsftpd and most servers announce the whole file's length after a REST.
-  if (offset + received != announced) throw PatchException(kLengthMismatch, ftp_text::kLengthMismatch);
+  if (offset + received != announced) {
+    // More bytes held than the file has: a stale temporary file that would
+    // fail every later attempt, so the next one starts over.
+    if (offset > announced) platform::fs::DeleteFile(temp);
+    throw PatchException(kLengthMismatch, ftp_text::kLengthMismatch);
+  }
   if (stop_) throw PatchException(kStopped, ftp_text::kStopped);
   // A small file's 226 often arrives together with its 150.
   if (!ReadUntil(226) && (!ReceiveReply() || !ReadUntil(226)))

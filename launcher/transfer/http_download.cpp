@@ -251,7 +251,12 @@ int CHttpDownload::SendRequest(const char* method, int rangeStart, int rangeEnd)
       }
       continue;
     }
-    if (parsed != 0) return kRequestFailed;
+    if (parsed != 0) {
+      // Held bytes beyond the file's end (a stale temporary file of a
+      // longer file) would fail every later attempt: drop them, ask again.
+      if (status_ == 416 && parts.resumeFrom > 0 && platform::fs::DeleteFile(tempPath_)) continue;
+      return kRequestFailed;
+    }
 
     if (!rangeSent_) {
       totalSize_ = bodyLength_;

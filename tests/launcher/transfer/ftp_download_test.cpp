@@ -145,6 +145,16 @@ TEST_F(FtpDownloadTest, ResumesTheTemporaryFileWithRest) {
   EXPECT_NE(vsftpd_.Log().find("\"REST 300000\""), std::string::npos);
 }
 
+TEST_F(FtpDownloadTest, DropsATemporaryFileLongerThanTheFile) {
+  std::string bytes = RandomBytes(5000, 7);
+  vsftpd_.PutAnonymous("small.bin", bytes);
+  WriteFile(work_ / "file.bin.temp", std::string(9000, 'x'));
+  EXPECT_EQ(Fetch(vsftpd_.Url("small.bin")), FTP::CFtpDownLoad::kLengthMismatch);
+  EXPECT_FALSE(platform::fs::Exists("file.bin.temp"));
+  ASSERT_EQ(Fetch(vsftpd_.Url("small.bin")), 0) << ftp_.GetLastError();
+  EXPECT_EQ(ReadFile(work_ / "file.bin"), bytes);
+}
+
 TEST_F(FtpDownloadTest, PassiveReplyNamingAnotherHostStillUsesTheServer) {
   VsftpdServer elsewhere("10.255.255.1");
   std::string bytes = RandomBytes(20000, 5);

@@ -145,6 +145,14 @@ TEST_F(HttpDownloadTest, StartsOverWhenTheServerIgnoresTheRange) {
   EXPECT_TRUE(LogHas(nginx_, "\" 200 5000 "));
 }
 
+TEST_F(HttpDownloadTest, DropsATemporaryFileLongerThanTheFile) {
+  std::string bytes = Serve("big.bin", 5000);
+  WriteFile(work_ / "file.bin.temp", std::string(9000, 'x'));
+  ASSERT_EQ(Fetch(nginx_.Url("/big.bin")), CHttpDownload::kDownloaded) << http_.LastErrorText();
+  EXPECT_EQ(Local(), bytes);
+  EXPECT_TRUE(LogHas(nginx_, "\" 416 "));
+}
+
 TEST_F(HttpDownloadTest, RestartFlagIgnoresTheTemporaryFile) {
   std::string bytes = Serve("big.bin", 5000);
   WriteFile(work_ / "file.bin.temp", std::string(1000, 'x'));
