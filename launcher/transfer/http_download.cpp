@@ -10,6 +10,7 @@
 #include "launcher/transfer/http_request.h"
 #include "launcher/transfer/http_response.h"
 #include "launcher/transfer/socks.h"
+#include "launcher/transfer/url_for_log.h"
 #include "platform/clock.h"
 
 namespace {
@@ -354,7 +355,7 @@ int CHttpDownload::Download(const char* url, const char* localPath, uint32_t* si
                             int rangeStart, int rangeEnd, int restart) {
   int result = Run(url, localPath, size, reserved, rangeStart, rangeEnd, restart);
   if (result == kFailed && g_logSink) {
-    std::string line = "HttpDownload " + url_ + " -> " + localPath_ + " failed: " + lastError_;
+    std::string line = "HttpDownload " + UrlForLog(url_) + " -> " + localPath_ + " failed: " + lastError_;
     g_logSink(line.c_str());
   }
   return result;
