@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <net/if.h>
 
 #include <climits>
@@ -67,6 +68,7 @@ TEST(AdapterAddress, TakesTheFirstAdapterThatIsUpAndNotLoopback) {
 }
 
 TEST(AdapterAddress, ReadsTheMachinesFirstAdapterAsTheKernelListsIt) {
+  if (access("/sys/class/net", R_OK) != 0) GTEST_SKIP() << "no /sys/class/net to compare with (chroot?)";
   const std::string expected = FirstAdapterFromSysfs();
   char buffer[1000] = {};
   ASSERT_TRUE(GetFirstMacAddress(buffer, sizeof buffer));
