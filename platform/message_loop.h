@@ -17,7 +17,8 @@ int RunMessageLoop();
 void PostQuitMessage(int exitCode);
 
 // Handles messages until done() is true or timeoutMs has passed; true when
-// done() became true. For programs that wait for a peer, and for tests.
+// done() became true. done() is asked after every message and every few
+// milliseconds, so it may watch things outside the loop. For programs that wait for a peer, and for tests.
 bool PumpMessagesUntil(const std::function<bool()>& done, uint32_t timeoutMs);
 
 // A descriptor that becomes readable when messages or timers of the calling

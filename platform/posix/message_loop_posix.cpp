@@ -17,6 +17,8 @@ namespace platform {
 namespace detail {
 namespace {
 
+constexpr uint64_t kRecheckMs = 5;
+
 // Ends the thread's queue when the thread ends, so that senders waiting for
 // its windows are released.
 struct QueueHolder {
@@ -342,8 +344,10 @@ bool PumpMessagesUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
     if (done()) return true;
     queue->DrainWakeups();
     if (detail::DispatchOne(*queue)) continue;
-    if (detail::SteadyMs() >= deadline) return done();
-    detail::WaitForWork(*queue, deadline, -1, 0, nullptr);
+    uint64_t now = detail::SteadyMs();
+    if (now >= deadline) return done();
+    // done() may wait for something outside this queue: look again soon.
+    detail::WaitForWork(*queue, std::min(deadline, now + detail::kRecheckMs), -1, 0, nullptr);
   }
 }
 
