@@ -65,6 +65,11 @@ LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam
 // As SendMessage, giving up after timeoutMs; false on time-out or failure.
 bool SendMessageTimeout(WindowHandle window, uint32_t message, WParam wParam, LParam lParam,
                         uint32_t timeoutMs, LResult* result);
+// Order: a loop handles posted and sent messages in the order they arrived.
+// While a thread waits in SendMessage it handles only sent messages, so there
+// a posted message can be overtaken by messages sent after it (as on the
+// target system).
+//
 // Queues the message for the owner's loop and returns. WM_COPYDATA cannot be
 // posted (its data would be gone by then).
 bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

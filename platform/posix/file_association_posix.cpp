@@ -104,7 +104,10 @@ std::string WithDefault(const std::string& list, const std::string& key, const s
     const std::string& line = lines[i];
     if (!line.empty() && line[0] == '[') {
       if (inSection && !done) {
-        out.push_back(entry);
+        // At the end of the section, before the blank lines that part it.
+        auto at = out.end();
+        while (at != out.begin() && (at - 1)->empty()) --at;
+        out.insert(at, entry);
         done = true;
       }
       inSection = line == section;

@@ -309,6 +309,14 @@ bool WaitServingSent(const std::function<bool()>& finished, uint64_t deadline, i
     queue->DrainWakeups();
     if (extraReady) *extraReady = 0;
     if (finished()) return true;
+    if (extraFd >= 0) {
+      // An answer that came before a new request is taken first.
+      pollfd p{extraFd, extraEvents, 0};
+      if (poll(&p, 1, 0) == 1 && p.revents) {
+        *extraReady = p.revents;
+        return true;
+      }
+    }
     QueueItem item;
     if (queue->PopItem(true, item)) {
       DispatchItem(item);
