@@ -19,7 +19,7 @@ class Process {
   enum class Wait { Exited, TimedOut, Failed };
 
   Process() = default;
-  ~Process();  // the program keeps running; it is not waited for
+  ~Process();  // the program keeps running; its end is collected in the background
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   Process(Process&& other) noexcept;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -102,6 +104,15 @@ Process& Process::operator=(Process&& other) noexcept {
 }
 
 void Process::Close() {
+  if (pid_ > 0 && !reaped_) {
+    // Nobody waits for it any more: collect its exit in the background, so
+    // that no finished program lingers as a zombie.
+    pid_t pid = pid_;
+    try {
+      std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    } catch (const std::system_error&) {
+    }
+  }
   if (pidfd_ >= 0) close(pidfd_);
   pidfd_ = -1;
   pid_ = -1;

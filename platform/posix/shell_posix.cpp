@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include "platform/path.h"
 #include "platform/process.h"
@@ -14,16 +12,10 @@
 namespace platform {
 namespace {
 
-// The shell does not wait for what it starts; a thread collects the exit so
-// that no finished child lingers.
+// The shell does not wait for what it starts.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
   Process process;
-  if (!process.Start(program, args)) return false;
-  try {
-    std::thread([p = std::move(process)]() mutable { p.WaitForExit(UINT32_MAX, nullptr); }).detach();
-  } catch (const std::system_error&) {
-  }
-  return true;
+  return process.Start(program, args);
 }
 
 std::string FindOnPath(const char* name) {
