@@ -313,7 +313,7 @@ bool WaitServingSent(const std::function<bool()>& finished, uint64_t deadline, i
       // An answer that came before a new request is taken first.
       pollfd p{extraFd, extraEvents, 0};
       if (poll(&p, 1, 0) == 1 && p.revents) {
-        *extraReady = p.revents;
+        if (extraReady) *extraReady = p.revents;
         return true;
       }
     }
