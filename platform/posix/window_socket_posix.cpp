@@ -38,11 +38,16 @@ class Server {
  public:
   Server() {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0) {
+      std::fprintf(stderr, "window: no message server (errno %d)\n", errno);
+      return;  // AddListener fails, so no window becomes findable
+    }
     std::thread([this] { Run(); }).detach();
   }
 
   bool AddListener(int fd, WindowHandle window) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (epollFd_ < 0) return false;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
@@ -331,14 +336,24 @@ bool RemoteDeliver(WindowHandle window, WireKind kind, uint32_t message, WParam 
   size_t sent = 0;
   std::string in;
   bool closed = false;
-  // Writes the request and reads the answer; meanwhile this thread keeps
-  // handling what is sent to its own windows.
+  // Writes the request and reads the answer; while it waits for the answer
+  // to a sent message this thread keeps handling what is sent to its own
+  // windows.
   auto finished = [&] { return closed || in.size() >= sizeof(WireReply); };
   while (!finished()) {
     short events = sent < out.size() ? POLLOUT : POLLIN;
     short ready = 0;
-    if (!WaitServingSent(finished, deadline, fd, events, &ready)) break;
-    if (finished()) break;
+    if (kind == kWireSend) {
+      if (!WaitServingSent(finished, deadline, fd, events, &ready)) break;
+      if (finished()) break;
+    } else {
+      // A post handles nothing meanwhile: the answer comes from the peer's
+      // server thread, which never waits for anyone.
+      pollfd p{fd, events, 0};
+      uint64_t now = SteadyMs();
+      if (now >= deadline || poll(&p, 1, static_cast<int>(deadline - now)) <= 0) break;
+      ready = p.revents;
+    }
     if (ready & POLLOUT) {
       ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
       if (n > 0) sent += static_cast<size_t>(n);
