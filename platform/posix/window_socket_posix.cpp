@@ -136,7 +136,10 @@ class Server {
     std::memcpy(&request, conn.data.data(), sizeof request);
     bool valid = request.magic == kWireMagic && (request.kind == kWireSend || request.kind == kWirePost) &&
                  request.copySize <= kMaxCopyBytes && (request.hasCopy || request.copySize == 0) &&
-                 !(request.kind == kWirePost && request.hasCopy);
+                 !(request.kind == kWirePost && request.hasCopy) &&
+                 // WM_COPYDATA's lParam is made here from the bytes; a bare
+                 // number from a peer would be taken for a pointer.
+                 (request.message == WM_COPYDATA) == (request.hasCopy != 0);
     if (!valid || conn.data.size() > sizeof request + request.copySize) {
       std::fprintf(stderr, "window: malformed message request dropped\n");
       Drop(fd);

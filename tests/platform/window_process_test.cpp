@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/message_loop.h"
 #include "platform/posix/window_internal.h"
@@ -214,6 +216,81 @@ TEST_F(WindowProcesses, AMessageFromAnotherUserNeverReachesTheWindow) {
   EXPECT_EQ(handled, 0);
   // The same request from this user is answered: the refusal was the user's.
   EXPECT_EQ(sendAs(0), 1);
+  EXPECT_EQ(handled, 1);
+  platform::DestroyWindow(w);
+}
+
+// Requests as a broken or hostile peer of the same user might write them.
+TEST_F(WindowProcesses, MalformedRequestsAreDroppedWithoutReachingTheWindow) {
+  using platform::detail::WireRequest;
+  int handled = 0;
+  WindowHandle w = platform::CreateWindow("Target", "t", [&](WindowHandle, uint32_t, WParam, LParam) {
+    ++handled;
+    return LResult{99};
+  });
+  ASSERT_NE(w, 0u);
+  std::string socketPath = platform::detail::WindowFileBase(VeskFolder(), w) + ".sock";
+  auto request = [&](void (*edit)(WireRequest&), const std::string& extra) {
+    WireRequest r;
+    r.kind = platform::detail::kWireSend;
+    r.window = w;
+    r.message = platform::WM_USER;
+    edit(r);
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r) + extra;
+  };
+  // Sends the bytes from a thread while this one serves the window; the
+  // number of answer bytes that came back.
+  auto exchange = [&](const std::string& bytes) {
+    std::atomic<long> answered{-1};
+    std::thread client([&] {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+      timeval tv{10, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      long got = 0;
+      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+          send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        char reply[64];
+        ssize_t n;
+        while ((n = recv(fd, reply, sizeof reply, 0)) > 0) got += n;
+      }
+      close(fd);
+      answered = got;
+    });
+    platform::PumpMessagesUntil([&] { return answered >= 0; }, 20000);
+    client.join();
+    return answered.load();
+  };
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"copy-data message without bytes",
+       request([](WireRequest& r) { r.message = platform::WM_COPYDATA; }, "")},
+      {"bytes with another message", request([](WireRequest& r) { r.hasCopy = 1, r.copySize = 2; }, "ab")},
+      {"wrong magic", request([](WireRequest& r) { r.magic = 1; }, "")},
+      {"unknown kind", request([](WireRequest& r) { r.kind = 9; }, "")},
+      {"posted copy-data", request(
+                               [](WireRequest& r) {
+                                 r.kind = platform::detail::kWirePost, r.message = platform::WM_COPYDATA,
+                                 r.hasCopy = 1, r.copySize = 1;
+                               },
+                               "a")},
+      {"more bytes than declared", request([](WireRequest&) {}, "xyz")},
+      {"too large", request(
+                        [](WireRequest& r) {
+                          r.message = platform::WM_COPYDATA, r.hasCopy = 1,
+                          r.copySize = platform::detail::kMaxCopyBytes + 1;
+                        },
+                        "")},
+  };
+  for (const Row& row : rows) EXPECT_EQ(exchange(row.bytes), 0) << row.name;
+  EXPECT_EQ(handled, 0);
+  // The same way, a well-formed request is answered.
+  EXPECT_EQ(exchange(request([](WireRequest&) {}, "")),
+            static_cast<long>(sizeof(platform::detail::WireReply)));
   EXPECT_EQ(handled, 1);
   platform::DestroyWindow(w);
 }
