@@ -58,7 +58,8 @@ bool SetCurrentDir(const std::string& path);
 std::string ProgramPath();
 
 // Reads a whole file; refuses files larger than maxBytes.
-bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes = UINT64_MAX);
+bool ReadWholeFile(const std::string& path, std::string& data,
+                   uint64_t maxBytes = UINT64_MAX);
 // Writes a whole file through a temporary file in the same folder and renames
 // it into place, so the target is either old or new, never half written.
 bool WriteFileAtomic(const std::string& path, const std::string& data);

@@ -1,4 +1,5 @@
-// The association is written as the XDG specifications lay it out:
+// The association is written where the freedesktop.org MIME and desktop
+// entry rules look for it:
 //   $XDG_DATA_HOME/mime/packages/vesk-<type>.xml   the type and its glob
 //   $XDG_DATA_HOME/applications/vesk-<type>.desktop the program that opens it
 //   $XDG_CONFIG_HOME/mimeapps.list                 that program as the default

@@ -19,7 +19,9 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-bool StatNative(const std::string& native, struct stat& st) { return ::stat(native.c_str(), &st) == 0; }
+bool StatNative(const std::string& native, struct stat& st) {
+  return ::stat(native.c_str(), &st) == 0;
+}
 
 bool IsReadOnlyNative(const std::string& native) {
   struct stat st {};
@@ -254,10 +256,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   while (ok && done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
   }
   if (ok) {
     if (targetExists) {
@@ -305,21 +305,11 @@ bool File::Open(const std::string& path, Mode mode) {
   std::string native = ToNativePath(path);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::Read:
-      flags |= O_RDONLY;
-      break;
-    case Mode::Write:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;  // read back by Close
-    case Mode::Append:
-      flags |= O_RDWR | O_CREAT | O_APPEND;
-      break;
-    case Mode::ReadWrite:
-      flags |= O_RDWR;
-      break;
-    case Mode::Create:
-      flags |= O_RDWR | O_CREAT;
-      break;
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::Write: flags |= O_RDWR | O_CREAT | O_TRUNC; break;  // read back by Close
+    case Mode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT; break;
   }
   struct stat st {};
   bool existed = StatNative(native, st);

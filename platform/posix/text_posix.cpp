@@ -23,8 +23,8 @@ size_t Utf8SequenceLength(unsigned char lead) {
 
 // skipUnit 0 means: skip one UTF-8 sequence.
 template <typename Out>
-Out Convert(const char* from, const char* to, const char* in, size_t inLen, const char* replacement,
-            size_t replacementLen, size_t skipUnit) {
+Out Convert(const char* from, const char* to, const char* in, size_t inLen,
+            const char* replacement, size_t replacementLen, size_t skipUnit) {
   Out out;
   if (inLen == 0) return out;
   iconv_t cd = iconv_open(to, from);

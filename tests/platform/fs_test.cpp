@@ -1,10 +1,9 @@
-#include "platform/fs.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "platform/fs.h"
 #include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,7 +29,7 @@ class Fs : public ::testing::Test {
 TEST_F(Fs, FoldersFilesAndListing) {
   EXPECT_TRUE(fs::CreateDirs("a\\b\\c\\"));
   EXPECT_TRUE(fs::CreateDirs("A\\B\\c"));  // exists, matched without case
-  EXPECT_FALSE(fs::CreateDir("x\\y"));     // parent missing
+  EXPECT_FALSE(fs::CreateDir("x\\y"));    // parent missing
   EXPECT_TRUE(fs::IsDirectory("a\\B"));
   ASSERT_TRUE(fs::WriteFileAtomic("a\\b\\f.txt", "hello"));
   EXPECT_EQ(fs::FileSize("A\\b\\F.TXT"), 5);
@@ -93,11 +92,7 @@ TEST_F(Fs, ModesArePreservedAndNewProgramsMadeExecutable) {
     const char* name;
     std::string bytes;
     bool executable;
-  } cases[] = {{"elf",
-                std::string("\x7f"
-                            "ELF\x02\x01",
-                            6),
-                true},
+  } cases[] = {{"elf", std::string("\x7f" "ELF\x02\x01", 6), true},
                {"script", "#!/bin/sh\necho hi\n", true},
                {"data", "ELF but not at the start", false},
                {"short", "#", false}};

@@ -1,7 +1,6 @@
-#include "platform/path.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -32,8 +31,7 @@ TEST(Path, ParentComponentsAndAbsolutePaths) {
   WriteFile(dir / "Game/Data/A.pak", "x");
   WriteFile(dir / "Game/Bin/launcher.exe", "x");
   std::string base = platform::FromNativePath(dir.path());
-  EXPECT_EQ(platform::ToNativePath(base + "\\game\\bin\\..\\data\\a.pak"),
-            dir.path() + "/Game/Bin/../Data/A.pak");
+  EXPECT_EQ(platform::ToNativePath(base + "\\game\\bin\\..\\data\\a.pak"), dir.path() + "/Game/Bin/../Data/A.pak");
 }
 
 TEST(Path, GbkNamesBecomeUtf8AndBack) {

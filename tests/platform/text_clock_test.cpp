@@ -16,10 +16,8 @@ TEST(Text, RoundTripsGbk) {
 }
 
 TEST(Text, InvalidInputIsReplacedNotDropped) {
-  EXPECT_EQ(text::AnsiToUtf8("a\xFF"
-                             "b"),
-            "a?b");
-  EXPECT_EQ(text::AnsiToUtf8("a\xD6"), "a?");            // truncated double-byte character
+  EXPECT_EQ(text::AnsiToUtf8("a\xFF" "b"), "a?b");
+  EXPECT_EQ(text::AnsiToUtf8("a\xD6"), "a?");  // truncated double-byte character
   EXPECT_EQ(text::Utf8ToAnsi("x\xE0\xB8\x81y"), "x?y");  // Thai: not in GBK
 }
 
