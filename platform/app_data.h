@@ -1,0 +1,13 @@
+// The common application-data folder shared by all users' programs (where
+// the game platform keeps its settings): $VESK_COMMON_APPDATA when set,
+// otherwise /var/lib.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Launcher path of the folder, without a trailing separator.
+std::string CommonAppDataFolder();
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The per-user runtime folder in which windows, registered messages and
+// named mutexes of all the user's processes meet: "vesk-launcher" under
+// $XDG_RUNTIME_DIR, else a private folder under the temporary folder. The
+// folder is made with mode 0700 and refused when another user owns it or
+// others may write to it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Native path of the folder (created when missing); empty when it cannot be
+// made or is not safe to use (the reason is in LastError()).
+std::string RuntimeFolder();
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// Helpers of the window and process tests: a private runtime folder per
+// test, the test peers in the build's program folder, and waiting for what a
+// peer writes while this thread keeps handling its own messages.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/message_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace window_test {
+
+// Points XDG_RUNTIME_DIR at a fresh folder for the lifetime of the object,
+// so that tests running side by side never see each other's windows.
+class RuntimeFolderScope {
+ public:
+  RuntimeFolderScope() {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  }
+  ~RuntimeFolderScope() {
+    if (hadOld_) {
+      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  testing_support::TempDir dir_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+inline std::string BinPath(const std::string& program) {
+  return std::string(LAUNCHER_BIN_DIR) + "/" + program;
+}
+
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::string text = testing_support::ReadFile(path);
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+inline bool HasLine(const std::string& path, const std::string& line) {
+  for (auto& l : ReadLines(path)) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+inline bool HasLineStarting(const std::string& path, const std::string& prefix) {
+  for (auto& l : ReadLines(path)) {
+    if (l.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Handles messages until the file holds a line starting with prefix (10 s at most).
+inline bool WaitForLineStarting(const std::string& path, const std::string& prefix) {
+  return platform::PumpMessagesUntil([&] { return HasLineStarting(path, prefix); }, 10000);
+}
+
+}  // namespace window_test
