@@ -25,7 +25,6 @@ const char* WhyNameRefused(std::string_view name) {
   if (name.empty()) return "no file name";
   if (IsSeparator(name[0])) return "absolute path";
   if (name.find(':') != std::string_view::npos) return "drive or stream colon";
-  if (name.find("&#x") != std::string_view::npos) return "character reference text";
   // Separators are taken byte by byte: a GBK trail byte 0x5C counts as one,
   // which refuses more names, never fewer.
   size_t start = 0;
@@ -34,8 +33,8 @@ const char* WhyNameRefused(std::string_view name) {
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     const std::string_view part = name.substr(start, end - start);
     if (part.empty()) return "empty path component";
-    if (part == "..") return "leaves the game root";
-    if (part == ".") return "\".\" path component";
+    // The target system drops trailing dots and blanks: ".. " is "..".
+    if (part.find_first_not_of(". ") == std::string_view::npos) return "dot path component";
     start = end + 1;
   }
   return nullptr;

@@ -8,9 +8,8 @@
 
 // Null when `name` stays inside the game root; otherwise why it is refused.
 // After an optional "#" and an optional "..\\", the rest must be relative
-// components (either slash separates) that are neither empty, "." nor "..",
-// with no drive or stream colon; "&#x" is refused because the XML printer
-// would write it back as a character reference and change the name.
+// components (either slash separates), none empty or made of dots and
+// blanks only (".", "..", ".. "), with no drive or stream colon.
 const char* WhyNameRefused(std::string_view name);
 
 // "..\\data\\a.pak" -> "data\\a.pak.gz"; "#..\\bin\\b.dll" -> "#bin\\b.dll.gz".

@@ -32,47 +32,39 @@ void XmlListPrinter::Attribute(std::string_view name, uint32_t value) {
 void XmlListPrinter::EndEmpty() { text_ += " />\n"; }
 
 void XmlListPrinter::Escape(std::string_view value, std::string& out) {
-  const size_t n = value.size();
-  size_t i = 0;
-  while (i < n) {
+  static const char kHex[] = "0123456789ABCDEF";
+  size_t plain = 0;  // start of the run of bytes copied as they are
+  for (size_t i = 0; i < value.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c == '&' && i + 2 < n && value[i + 1] == '#' && value[i + 2] == 'x') {
-      // A character reference passes unchanged up to (not including) its
-      // ';'; without one, the last byte is left to the rules below.
-      while (i + 1 < n) {
-        out += value[i];
-        ++i;
-        if (value[i] == ';') break;
-      }
-      continue;
-    }
+    const char* entity;
     switch (c) {
       case '&':
-        out += "&amp;";
+        entity = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        entity = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        entity = "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        entity = "&quot;";
         break;
       case '\'':
-        out += "&apos;";
+        entity = "&apos;";
         break;
       default:
-        if (c < 32) {
-          static const char kHex[] = "0123456789ABCDEF";
-          out += "&#x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-          out += ';';
-        } else {
-          out += static_cast<char>(c);
-        }
+        if (c >= 32) continue;
+        entity = nullptr;
     }
-    ++i;
+    out.append(value.data() + plain, i - plain);
+    plain = i + 1;
+    if (entity) {
+      out += entity;
+    } else {
+      const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 15], ';'};
+      out.append(reference, sizeof reference);
+    }
   }
+  out.append(value.data() + plain, value.size() - plain);
 }

@@ -25,7 +25,8 @@ class XmlListPrinter {
   void Reserve(size_t bytes) { text_.reserve(bytes); }
   const std::string& Text() const { return text_; }
 
-  // TinyXML's escaping of one attribute value or name.
+  // TinyXML's escaping of one attribute value or name: the five markup
+  // characters as entities, bytes below 32 as "&#xNN;", the rest unchanged.
   static void Escape(std::string_view value, std::string& out);
 
  private:
