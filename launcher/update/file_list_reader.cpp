@@ -18,7 +18,12 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The "Root" of the list at `path`; null, with a log line, when the document
 // cannot be loaded or has none.
 const TiXmlElement* LoadListRoot(TiXmlDocument& doc, const std::string& path) {
-  if (!LoadXmlFile(doc, path)) {
+  // Names are GBK under a "utf-8" declaration: read as UTF-8, a GBK byte
+  // that looks like a lead byte swallows the closing quote and the list the
+  // engine wrote itself no longer parses. Bytes are therefore read as they
+  // are; only a document that fails so (one with a byte-order mark) is read
+  // again with the encoding its own marks give.
+  if (!LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY) && !LoadXmlFile(doc, path)) {
     UpdateLog(kUpdateLogFile, "file list \"%s\" not loaded, TinyXML error %d: %s", path.c_str(),
               doc.ErrorId(), doc.ErrorDesc());
     return nullptr;
