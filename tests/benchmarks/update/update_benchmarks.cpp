@@ -2,7 +2,8 @@
 // compare, write "TmpDownloadList.xml") timed next to its floor: TinyXML
 // alone loading the same two documents. Run:
 //   build/bin/update_benchmarks --benchmark_min_time=2
-// and divide DownloadListStep/N by TinyXmlParseFloor/N.
+// and divide DownloadListStep/N by TinyXmlParseFloorBytewise/N (the readers
+// parse byte by byte, which is the stricter floor) or TinyXmlParseFloor/N.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -50,15 +51,20 @@ void MakeLists(int n) {
   SaveFileList(PublishedPath(n), published);
 }
 
-void TinyXmlParseFloor(benchmark::State& state) {
+// TinyXML's own load of both lists, in the encoding the declaration names
+// (UTF-8), and byte by byte as the list readers parse them.
+void ParseBoth(benchmark::State& state, TiXmlEncoding encoding) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     TiXmlDocument installed, published;
-    bool ok = installed.LoadFile(InstalledPath(n).c_str()) && published.LoadFile(PublishedPath(n).c_str());
+    bool ok = installed.LoadFile(InstalledPath(n).c_str(), encoding) &&
+              published.LoadFile(PublishedPath(n).c_str(), encoding);
     if (!ok) state.SkipWithError("lists not parsed");
     benchmark::DoNotOptimize(ok);
   }
 }
+void TinyXmlParseFloor(benchmark::State& state) { ParseBoth(state, TIXML_ENCODING_UNKNOWN); }
+void TinyXmlParseFloorBytewise(benchmark::State& state) { ParseBoth(state, TIXML_ENCODING_LEGACY); }
 
 void DownloadListStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -71,6 +77,22 @@ void DownloadListStep(benchmark::State& state) {
     ok = ok && outcome.result == DownloadListOutcome::Result::kWritten;
     if (!ok) state.SkipWithError("step failed");
     benchmark::DoNotOptimize(outcome.count);
+  }
+}
+
+// The two reads on their own, to see where the time above the floor goes.
+void ReadInstalledMap(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    FileEntryMap client;
+    if (!ReadFileListMap(InstalledPath(n), client)) state.SkipWithError("read failed");
+  }
+}
+void ReadPublishedList(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    FileEntryList published;
+    if (!ReadFileList(PublishedPath(n), published)) state.SkipWithError("read failed");
   }
 }
 
@@ -89,7 +111,10 @@ void CompareAndWriteOnly(benchmark::State& state) {
 }
 
 BENCHMARK(TinyXmlParseFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TinyXmlParseFloorBytewise)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DownloadListStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadInstalledMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPublishedList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareAndWriteOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
