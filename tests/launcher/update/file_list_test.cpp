@@ -43,7 +43,7 @@ std::vector<std::string> Keys(const FileEntryMap& map) {
   return keys;
 }
 
-TEST_F(UpdateFolderTest, ReadersLowerCaseNamesAndTreatDuplicatesAsSpecified) {
+TEST_F(UpdateFolderTest, ReadersLowerCaseNamesAndKeepTheFirstOfEqualNames) {
   WriteFile("list.xml", ListXml({{"..\\Data\\A.PAK", "x", "1"},
                                  {"..\\data\\a.pak", "y", "2"},
                                  {"..\\\xD6\xD0\\B\xCE", "z", "3"},
