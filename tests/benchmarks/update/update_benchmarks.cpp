@@ -2,14 +2,16 @@
 // compare, write "TmpDownloadList.xml") timed next to its floor: TinyXML
 // alone loading the same two documents. Run:
 //   build/bin/update_benchmarks --benchmark_min_time=2
-// and divide DownloadListStep/N by TinyXmlParseFloorBytewise/N (the readers
-// parse byte by byte, which is the stricter floor) or TinyXmlParseFloor/N.
+// StepOverFloor/N gives the ratio directly; otherwise divide DownloadListStep/N
+// by TinyXmlParseFloorBytewise/N (the list readers parse byte by byte: the
+// stricter floor) or by TinyXmlParseFloor/N (UTF-8, as the declaration says).
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -66,18 +68,45 @@ void ParseBoth(benchmark::State& state, TiXmlEncoding encoding) {
 void TinyXmlParseFloor(benchmark::State& state) { ParseBoth(state, TIXML_ENCODING_UNKNOWN); }
 void TinyXmlParseFloorBytewise(benchmark::State& state) { ParseBoth(state, TIXML_ENCODING_LEGACY); }
 
+bool RunStep(int n) {
+  const DownloadListHeader header{"http://update.example/", "Launcher", "2016.5.3 9_7_0"};
+  FileEntryMap client;
+  bool ok = ReadFileListMap(InstalledPath(n), client);
+  const DownloadListOutcome outcome =
+      BuildDownloadList(PublishedPath(n), client, header, "TmpDownloadList.xml");
+  return ok && outcome.result == DownloadListOutcome::Result::kWritten && outcome.count > 0;
+}
+
 void DownloadListStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const DownloadListHeader header{"http://update.example/", "Launcher", "2016.5.3 9_7_0"};
+  for (auto _ : state)
+    if (!RunStep(n)) state.SkipWithError("step failed");
+}
+
+// The step and its byte-wise floor taken in turns, so that other load on the
+// machine weighs on both alike; "ratio" is the step's CPU time over the
+// floor's.
+void StepOverFloor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double floorSeconds = 0, stepSeconds = 0;
   for (auto _ : state) {
-    FileEntryMap client;
-    bool ok = ReadFileListMap(InstalledPath(n), client);
-    const DownloadListOutcome outcome =
-        BuildDownloadList(PublishedPath(n), client, header, "TmpDownloadList.xml");
-    ok = ok && outcome.result == DownloadListOutcome::Result::kWritten;
-    if (!ok) state.SkipWithError("step failed");
-    benchmark::DoNotOptimize(outcome.count);
+    const std::clock_t start = std::clock();
+    {
+      TiXmlDocument installed, published;
+      if (!installed.LoadFile(InstalledPath(n).c_str(), TIXML_ENCODING_LEGACY) ||
+          !published.LoadFile(PublishedPath(n).c_str(), TIXML_ENCODING_LEGACY))
+        state.SkipWithError("lists not parsed");
+    }
+    const std::clock_t middle = std::clock();
+    if (!RunStep(n)) state.SkipWithError("step failed");
+    const std::clock_t end = std::clock();
+    floorSeconds += static_cast<double>(middle - start) / CLOCKS_PER_SEC;
+    stepSeconds += static_cast<double>(end - middle) / CLOCKS_PER_SEC;
   }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floorSeconds / runs * 1000;
+  state.counters["step_ms"] = stepSeconds / runs * 1000;
+  state.counters["ratio"] = floorSeconds > 0 ? stepSeconds / floorSeconds : 0;
 }
 
 // The two reads on their own, to see where the time above the floor goes.
@@ -113,6 +142,7 @@ void CompareAndWriteOnly(benchmark::State& state) {
 BENCHMARK(TinyXmlParseFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TinyXmlParseFloorBytewise)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DownloadListStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepOverFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadInstalledMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPublishedList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareAndWriteOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
