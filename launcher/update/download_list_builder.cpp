@@ -9,8 +9,8 @@ DownloadListOutcome BuildDownloadList(const std::string& publishedListPath, cons
                                       const DownloadListHeader& header, const std::string& downloadListPath) {
   using Result = DownloadListOutcome::Result;
   DownloadListOutcome outcome;
-  FileEntryList published;
-  switch (ReadFileListChecked(publishedListPath, published)) {
+  FileEntryList changed;
+  switch (ReadChangedEntries(publishedListPath, clientMap, changed)) {
     case ListReadResult::kNotLoaded:
       outcome.result = Result::kListNotLoaded;
       return outcome;
@@ -20,7 +20,7 @@ DownloadListOutcome BuildDownloadList(const std::string& publishedListPath, cons
     case ListReadResult::kRead:
       break;
   }
-  const FileEntryList files = DownloadEntries(ChangedEntries(std::move(published), clientMap));
+  const FileEntryList files = DownloadEntries(std::move(changed));
   outcome.count = static_cast<uint32_t>(files.size());
   outcome.totalBytes = TotalSize(files);
   outcome.result =

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -15,6 +16,6 @@ struct FileEntry {
 };
 
 // Keyed by lower-cased name; iteration runs in ascending byte order, the
-// order lists are saved in.
-using FileEntryMap = std::map<_tstringA, FileEntry>;
+// order lists are saved in. Looked up with any string type.
+using FileEntryMap = std::map<_tstringA, FileEntry, std::less<>>;
 using FileEntryList = std::vector<FileEntry>;

@@ -33,44 +33,48 @@ const TiXmlElement* LoadListRoot(TiXmlDocument& doc, const std::string& path) {
   return root;
 }
 
-// One "File" element as an entry; false, with a log line, when refused.
-bool ReadEntry(const TiXmlElement* file, const std::string& path, FileEntry& entry) {
-  const char* sizeText = nullptr;
-  for (const TiXmlAttribute* a = file->FirstAttribute(); a; a = a->Next()) {
-    const char* name = a->Name();
-    if (std::strcmp(name, "FileName") == 0) {
-      entry.name = a->ValueStr();
-    } else if (std::strcmp(name, "MD5") == 0) {
-      entry.md5 = a->ValueStr();
-    } else if (std::strcmp(name, "Size") == 0) {
-      sizeText = a->Value();
-    }
-  }
-  entry.name.MakeLower();
-  if (const char* why = WhyNameRefused(entry.name)) {
-    UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: %s", path.c_str(), entry.name.c_str(),
-              why);
-    return false;
-  }
-  if (sizeText && !ParseListSize(sizeText, entry.size)) {
-    UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: Size \"%s\" out of range",
-              path.c_str(), entry.name.c_str(), sizeText);
-    return false;
-  }
-  return true;
-}
-
-template <typename Add>
-void ReadEntries(const TiXmlElement* root, const std::string& path, Add add) {
+// Walks the accepted "File" elements, handing `visit` each one's lower-cased
+// name, MD5 text and size while they still sit in the document: callers copy
+// only what they keep. A refused element is logged and skipped.
+void VisitEntries(const TiXmlElement* root, const std::string& path, const FileElementVisitor& visit) {
+  static const std::string kNoText;
+  std::string name;  // reused: no allocation per entry once it is long enough
   for (const TiXmlElement* file = root->FirstChildElement("File"); file;
        file = file->NextSiblingElement("File")) {
-    FileEntry entry;
-    if (ReadEntry(file, path, entry)) add(std::move(entry));
+    const std::string* fileName = &kNoText;
+    const std::string* md5 = &kNoText;
+    const char* sizeText = nullptr;
+    for (const TiXmlAttribute* a = file->FirstAttribute(); a; a = a->Next()) {
+      const char* attribute = a->Name();
+      if (std::strcmp(attribute, "FileName") == 0)
+        fileName = &a->ValueStr();
+      else if (std::strcmp(attribute, "MD5") == 0)
+        md5 = &a->ValueStr();
+      else if (std::strcmp(attribute, "Size") == 0)
+        sizeText = a->Value();
+    }
+    name.assign(*fileName);
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (const char* why = WhyNameRefused(name)) {
+      UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: %s", path.c_str(), name.c_str(),
+                why);
+      continue;
+    }
+    uint32_t size = 0;
+    if (sizeText && !ParseListSize(sizeText, size)) {
+      UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: Size \"%s\" out of range",
+                path.c_str(), name.c_str(), sizeText);
+      continue;
+    }
+    visit(name, *md5, size);
   }
 }
 
 void AppendEntries(const TiXmlElement* root, const std::string& path, FileEntryList& list) {
-  ReadEntries(root, path, [&list](FileEntry&& entry) { list.push_back(std::move(entry)); });
+  VisitEntries(root, path, [&list](const std::string& name, const std::string& md5, uint32_t size) {
+    list.push_back(FileEntry{name, md5, size, 1});
+  });
 }
 
 }  // namespace
@@ -95,25 +99,30 @@ bool ReadFileListMap(const std::string& path, FileEntryMap& map) {
   TiXmlDocument doc;
   const TiXmlElement* root = LoadListRoot(doc, path);
   if (!root) return false;
-  ReadEntries(root, path, [&map](FileEntry&& entry) {
-    // Published lists come sorted: appending at the end is then a constant step.
-    if (map.empty() || std::prev(map.end())->first < entry.name) {
-      _tstringA key = entry.name;
-      map.emplace_hint(map.end(), std::move(key), std::move(entry));
-      return;
+  VisitEntries(root, path, [&map](const std::string& name, const std::string& md5, uint32_t size) {
+    // Lists come sorted: adding at the end is then a constant step.
+    auto hint = map.end();
+    if (!map.empty() && !(std::prev(hint)->first < name)) {
+      hint = map.lower_bound(name);
+      if (hint != map.end() && hint->first == name) return;  // the first of equal names wins
     }
-    _tstringA key = entry.name;
-    map.try_emplace(std::move(key), std::move(entry));
+    map.emplace_hint(hint, name, FileEntry{name, md5, size, 1});
   });
   return true;
 }
 
-ListReadResult ReadFileListChecked(const std::string& path, FileEntryList& list) {
+ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit) {
   TiXmlDocument doc;
   const TiXmlElement* root = LoadListRoot(doc, path);
   if (!root) return doc.Error() ? ListReadResult::kNotLoaded : ListReadResult::kNoRoot;
-  AppendEntries(root, path, list);
+  VisitEntries(root, path, visit);
   return ListReadResult::kRead;
+}
+
+ListReadResult ReadFileListChecked(const std::string& path, FileEntryList& list) {
+  return VisitFileList(path, [&list](const std::string& name, const std::string& md5, uint32_t size) {
+    list.push_back(FileEntry{name, md5, size, 1});
+  });
 }
 
 bool ReadFileList(const std::string& path, FileEntryList& list) {

@@ -4,6 +4,8 @@
 // game root, or whose "Size" does not fit 32 bits, is logged and skipped.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "launcher/update/file_entry.h"
@@ -18,6 +20,13 @@ bool ReadFileList(const std::string& path, FileEntryList& list);
 // ReadFileList telling the two failures apart (they are reported apart).
 enum class ListReadResult { kRead, kNotLoaded, kNoRoot };
 ListReadResult ReadFileListChecked(const std::string& path, FileEntryList& list);
+
+// Hands each accepted entry of the list at `path`, in document order, to
+// `visit` (name lower-cased, MD5 text empty when absent) without building
+// entries: for readers that keep only some of them.
+using FileElementVisitor =
+    std::function<void(const std::string& name, const std::string& md5, uint32_t size)>;
+ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit);
 
 // With `baseUrl`, "Root"/"UpdateUrl" must exist and its "Value" is returned;
 // with `list`, the "File" entries are appended as by ReadFileList.

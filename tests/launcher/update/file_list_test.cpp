@@ -185,6 +185,14 @@ TEST_F(UpdateFolderTest, ComparisonByLowerCasedNameAndExactMd5) {
        {},
        {{"..\\z", "1", "1"}, {"..\\a", "1", "1"}, {"..\\m", "1", "1"}},
        {"..\\z", "..\\a", "..\\m"}},
+      {"order differs from the installed one",
+       {{"..\\a", "1", "1"}, {"..\\b", "1", "1"}, {"..\\c", "1", "1"}},
+       {{"..\\c", "1", "1"}, {"..\\a", "2", "1"}, {"..\\b", "1", "1"}, {"..\\b", "1", "1"}},
+       {"..\\a"}},
+      {"published skips installed entries",
+       {{"..\\a", "1", "1"}, {"..\\b", "1", "1"}, {"..\\c", "1", "1"}, {"..\\d", "1", "1"}},
+       {{"..\\a", "1", "1"}, {"..\\c", "x", "1"}, {"..\\d", "1", "1"}, {"..\\e", "1", "1"}},
+       {"..\\c", "..\\e"}},
       {"duplicates in the published list both count",
        {},
        {{"..\\a", "1", "1"}, {"..\\A", "2", "1"}},
@@ -199,6 +207,9 @@ TEST_F(UpdateFolderTest, ComparisonByLowerCasedNameAndExactMd5) {
     ASSERT_TRUE(ReadFileListMap("installed.xml", installed));
     ASSERT_TRUE(ReadFileList("published.xml", published));
     EXPECT_EQ(Names(ChangedEntries(published, installed)), r.changed);
+    FileEntryList streamed;
+    ASSERT_EQ(ReadChangedEntries("published.xml", installed, streamed), ListReadResult::kRead);
+    EXPECT_EQ(Names(streamed), r.changed);
   }
 }
 
