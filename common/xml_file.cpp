@@ -1,6 +1,7 @@
 #include "common/xml_file.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/scramble_key.h"
 #include "platform/fs.h"
@@ -8,21 +9,23 @@
 namespace {
 
 // TinyXML's own load: CR LF and lone CR become LF, and the text ends at the
-// first zero byte.
-std::string NormaliseLineEnds(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\0') break;
+// first zero byte. Done in place: lists run to megabytes.
+std::string NormaliseLineEnds(std::string bytes) {
+  const size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  size_t out = bytes.find('\r');
+  if (out == std::string::npos) return bytes;
+  for (size_t i = out; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     if (c == '\r') {
-      text += '\n';
+      bytes[out++] = '\n';
       if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     } else {
-      text += c;
+      bytes[out++] = c;
     }
   }
-  return text;
+  bytes.resize(out);
+  return bytes;
 }
 
 void RecordOpenError(TiXmlDocument& doc) {
@@ -54,7 +57,7 @@ bool LoadPlainXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXmlEnco
     doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }
-  return ParseText(doc, NormaliseLineEnds(bytes), encoding);
+  return ParseText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ bool LoadScrambledXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXml
   if (!ReadForLoad(doc, fileName, bytes)) return false;
   if (bytes.empty()) return false;
   scramble::ScrambleXmlBytes(bytes);
-  return ParseText(doc, NormaliseLineEnds(bytes), encoding);
+  return ParseText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
 }
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXmlEncoding encoding) {
