@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/md5.h"
 #include "launcher/app/app_texts.h"
 #include "launcher/app/game_start.h"
 #include "launcher/app/patch_app.h"
@@ -215,6 +217,34 @@ TEST_F(PatchAppTest, LayoutWithoutStringTableEndsWithMinusOne) {
   EXPECT_EQ(boxes_[0].icon, platform::MessageBoxIcon::Error);
   platform::NamedMutex after;
   EXPECT_EQ(after.Create(kInstanceMutexName), platform::NamedMutex::Result::Created);
+}
+
+}  // namespace
+
+namespace {
+
+// The self-update compares digests; a wrong one would delete a new launcher.
+TEST(Md5, KnownDigestsAndFiles) {
+  struct Row {
+    std::string input, digest;
+  } rows[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Md5Hex(row.input.data(), row.input.size()), row.digest);
+
+  TempDir dir;
+  dir.Enter();
+  WriteFile(dir / "f.bin", std::string(70000, 'a') + "tail");
+  CMd5 pieces;
+  const std::string whole = std::string(70000, 'a') + "tail";
+  for (size_t at = 0; at < whole.size(); at += 63)
+    pieces.Update(whole.data() + at, std::min<size_t>(63, whole.size() - at));
+  EXPECT_EQ(Md5OfFile("f.bin"), pieces.FinalHex());
+  EXPECT_EQ(Md5OfFile("missing.bin"), "");
 }
 
 }  // namespace
