@@ -1,47 +1,35 @@
-// The launcher program. Until the update chain lands, it does what exists:
-// moves to its own folder, opens its diary and reads its configuration
-// through the plain-or-twin loader, and reports what it found.
+// The launcher program: start-up runs in full; the main window that conducts
+// the update is not built yet, so its place is taken by a stand-in that
+// reports what start-up handed it and returns at once.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/launcher_log.h"
-#include "common/xml_file.h"
-#include "platform/fs.h"
+#include "launcher/app/patch_app.h"
+#include "platform/text.h"
 
 namespace {
 
-std::string ProgramFolder() {
-  std::string program = platform::fs::ProgramPath();
-  size_t slash = program.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-}
-
-const char* ElementText(TiXmlHandle root, const char* parent, const char* child) {
-  TiXmlElement* e = root.FirstChild(parent).FirstChild(child).ToElement();
-  return e && e->GetText() ? e->GetText() : "";
+// Stand-in for the main window until the window controller lands.
+void RunMainWindowPlaceholder(CPatchApp& app, MainWindowStart& window) {
+  const LayoutValues& values = window.layout.values;
+  LauncherLog("main window not built yet: launch mode %d, layout %s, caption \"%s\", game id %d; ending",
+              window.launchMode, window.layout.path.c_str(), values.caption.c_str(), values.gameId);
+  std::fprintf(stderr,
+               "launcher: start-up done (launch mode %d, layout %s, arguments \"%s\"); the main window is "
+               "not built yet, so this run ends here\n",
+               window.launchMode, platform::text::AnsiToUtf8(window.layout.path).c_str(),
+               platform::text::AnsiToUtf8(app.OtherArguments()).c_str());
 }
 
 }  // namespace
 
-int main() {
-  std::string folder = ProgramFolder();
-  if (!folder.empty()) platform::fs::SetCurrentDir(folder);
-
-  TiXmlDocument cfg;
-  const std::string cfgPath = "LauncherCfg\\NewUpdateCfg.xml";
-  if (!LoadXmlFile(cfg, cfgPath)) {
-    LauncherLog("LoadXmlFile(\"%s\") failed: %s (%d)", cfgPath.c_str(), cfg.ErrorDesc(), cfg.ErrorId());
-    std::fprintf(stderr, "launcher: cannot read %s: %s\n", cfgPath.c_str(), cfg.ErrorDesc());
-    return 1;
-  }
-  TiXmlHandle root = TiXmlHandle(&cfg).FirstChild("Root");
-  const char* version = ElementText(root, "Version", "ClientVersion");
-  const char* inner = ElementText(root, "Version", "InnerVersion");
-  LauncherLog("Read %s from %s: ClientVersion=%s InnerVersion=%s", cfgPath.c_str(), cfg.Value(), version,
-              inner);
-  std::printf("launcher: installed client version %s (inner %s), read from %s\n", version, inner,
-              cfg.Value());
-  std::printf(
-      "launcher: the update chain is not built yet; this run stops after reading the configuration\n");
-  return 0;
+int main(int argc, char** argv) {
+  // Arguments arrive in the system's encoding; the launcher works in GBK.
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(platform::text::Utf8ToAnsi(argv[i]));
+  CPatchApp app(RunMainWindowPlaceholder);
+  app.InitInstance(arguments);
+  return app.ExitCode();
 }

@@ -1,0 +1,40 @@
+// What the main window controller tells the window about. The controller
+// owns the state and decides; a view only shows it: the headless view on a
+// console now, a windowed one later. All texts are launcher text (GBK).
+#pragma once
+
+#include <string>
+
+#include "platform/message_box.h"
+
+// Image button states; the button index is its command number (0 to 16).
+enum class ButtonState { Hidden = 0, Normal = 1, Hover = 2, Pressed = 3, Disabled = 4 };
+inline constexpr int kButtonCount = 17;
+
+class IMainView {
+ public:
+  virtual ~IMainView() = default;
+
+  // The status line's text (already shortened by the controller).
+  virtual void SetStatusText(const std::string& text) = 0;
+  // "0kb/s", "00:00:00" (time left), "0.0Mb/0.0Mb" (downloaded / in all).
+  virtual void SetSpeedText(const std::string& text) = 0;
+  virtual void SetTimeText(const std::string& text) = 0;
+  virtual void SetSizeText(const std::string& text) = 0;
+  // Installed and published version lines; an empty server text is shown
+  // as unknown.
+  virtual void SetVersionTexts(const std::string& current, const std::string& server) = 0;
+  // Total progress 0.0 to 1.0.
+  virtual void SetTotalProgress(double value) = 0;
+  // The progress bar's busy animation (unpacking, organising).
+  virtual void SetSpinner(bool on) = 0;
+  virtual void SetButtonState(int index, ButtonState state) = 0;
+  // Shows or hides the window; shown with bringToFront it also comes to the
+  // foreground (the platform's restore request).
+  virtual void SetVisible(bool visible, bool bringToFront = false) = 0;
+  virtual void Minimise() = 0;
+  virtual platform::MessageBoxAnswer ShowMessage(
+      const std::string& text, const std::string& title,
+      platform::MessageBoxButtons buttons = platform::MessageBoxButtons::Ok,
+      platform::MessageBoxIcon icon = platform::MessageBoxIcon::None) = 0;
+};

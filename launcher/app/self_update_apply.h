@@ -1,0 +1,24 @@
+// Completing a self-replacement at start: a launcher started as
+// "launcher.exe.new" puts itself in place of "launcher.exe" and starts it; a
+// launcher started under its own name drops a ".new" copy of itself that is
+// left over.
+#pragma once
+
+#include <string>
+
+enum class SelfUpdateOutcome {
+  Continue,      // go on starting
+  Restarted,     // the replaced program runs now; this process ends
+  DeleteFailed,  // the old program could not be deleted (box shown); end
+  CopyFailed,    // the copy over it failed (box shown); end
+};
+
+// The name of the program that a ".new" copy stands in for: the text before
+// the first ".new"; empty when the name holds none.
+std::string SelfUpdateTarget(const std::string& programFileName);
+
+// programFileName: the running program's file name (in the working
+// directory, its folder); programPath: its full path; restartCommandLine:
+// what the replaced program is started with.
+SelfUpdateOutcome ApplyPendingSelfUpdate(const std::string& programFileName, const std::string& programPath,
+                                         const std::string& restartCommandLine);

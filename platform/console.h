@@ -1,0 +1,15 @@
+// The console a headless program writes to: whether standard error is a
+// terminal, and launcher text in the console's own encoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool StandardErrorIsTerminal();
+// GBK text -> the encoding of the user's locale (UTF-8 unless the locale is
+// a GBK one, which takes the bytes as they are).
+std::string ToConsoleText(std::string_view ansi);
+
+}  // namespace platform
