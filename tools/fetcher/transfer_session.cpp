@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 #include "launcher/update/fetcher_contract.h"
 #include "tools/fetcher/fetcher_log.h"
@@ -74,6 +75,8 @@ TransferSession::~TransferSession() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
+VerifyWorker& TransferSession::Verifier(uint64_t token) { return *verify_[token % verify_.size()]; }
+
 uint64_t TransferSession::NowMs() const {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -89,8 +92,12 @@ TransferSession::End TransferSession::Run() {
     FetcherLog("libcurl could not be set up");
     return End::kSomeFailed;
   }
-  verify_ =
-      std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); }, options_.maxQueuedVerifyBytes);
+  // One verifier per core: a stream stays on one of them, files spread over all.
+  const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  for (size_t i = 0; i < verifiers; ++i) {
+    verify_.push_back(std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); },
+                                                     options_.maxQueuedVerifyBytes / verifiers));
+  }
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
              list_.baseUrl.c_str(), options_.maxTransfers,
              static_cast<unsigned long long>(options_.speedLimitBytes));
@@ -110,7 +117,8 @@ TransferSession::End TransferSession::Run() {
       const CURLcode rc = msg->data.result;
       if (job) OnTransferDone(*job, rc);
     }
-    for (const VerifyWorker::Outcome& outcome : verify_->TakeOutcomes()) OnVerified(outcome);
+    for (auto& worker : verify_)
+      for (const VerifyWorker::Outcome& outcome : worker->TakeOutcomes()) OnVerified(outcome);
     SendProgress(NowMs(), false);
     if (stop_ || settled_ == jobs_.size()) break;
     Unpause(NowMs());
@@ -132,7 +140,7 @@ TransferSession::End TransferSession::Run() {
     return End::kStopped;
   }
   SendProgress(NowMs(), true);
-  verify_->Stop();
+  for (auto& worker : verify_) worker->Stop();
   FetcherLog("finished: %llu bytes received, %s", static_cast<unsigned long long>(received_),
              anyFailed_ ? "some files failed" : "every file verified");
   return anyFailed_ ? End::kSomeFailed : End::kAllFetched;
@@ -146,7 +154,7 @@ void TransferSession::Teardown() {
     job->easy = nullptr;
     job->file.Close();
   }
-  if (verify_) verify_->Stop();
+  for (auto& worker : verify_) worker->Stop();
 }
 
 void TransferSession::StartReady(uint64_t now) {
@@ -170,7 +178,7 @@ void TransferSession::Start(Job& job) {
     // Left by an earlier run: kept when its content checks out.
     job.state = Job::State::kChecking;
     job.token = nextToken_++;
-    verify_->CheckFile(job.token, job.item->md5, job.item->target);
+    Verifier(job.token).CheckFile(job.token, job.item->md5, job.item->target);
     return;
   }
   StartTransfer(job);
@@ -262,7 +270,7 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     }
     job.begun = true;
     job.token = nextToken_++;
-    verify_->Begin(job.token, job.item->md5, job.item->part, job.offset);
+    Verifier(job.token).Begin(job.token, job.item->md5, job.item->part, job.offset);
   }
   const uint64_t now = NowMs();
   if (!limit_.MayTake(now)) {
@@ -274,7 +282,7 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     job.writeFailed = true;
     return 0;
   }
-  verify_->Data(job.token, data, size);
+  Verifier(job.token).Data(job.token, data, size);
   received_ += size;
   job.counted += size;
   Count(static_cast<int64_t>(size));
@@ -304,7 +312,7 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
 
   if (job.writeFailed || !closed) {
     FetcherLog("writing \"%s\" failed", item.part.c_str());
-    if (job.begun) verify_->Drop(job.token);
+    if (job.begun) Verifier(job.token).Drop(job.token);
     --active_;
     Settle(job, false, FM_FILE_FAILED);
     return;
@@ -314,14 +322,14 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
     if (!job.begun) {
       // No body: an empty file, or (416) a partial file that is already whole.
       job.token = nextToken_++;
-      verify_->Begin(job.token, item.md5, item.part, job.offset);
+      Verifier(job.token).Begin(job.token, item.md5, item.part, job.offset);
     }
     job.state = Job::State::kVerifying;
     --active_;
-    verify_->End(job.token);
+    Verifier(job.token).End(job.token);
     return;
   }
-  if (job.begun) verify_->Drop(job.token);
+  if (job.begun) Verifier(job.token).Drop(job.token);
   --active_;
   if (job.refused || (job.http && job.status >= 400)) {
     FetcherLog("\"%s\": the server answered %ld", item.url.c_str(), job.status);

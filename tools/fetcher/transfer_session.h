@@ -61,6 +61,7 @@ class TransferSession {
   void Unpause(uint64_t now);
   void Teardown();
   uint64_t NowMs() const;
+  VerifyWorker& Verifier(uint64_t token);
 
   FetchList list_;
   Options options_;
@@ -82,5 +83,5 @@ class TransferSession {
   int64_t unreported_ = 0;  // counted but not yet in a progress record
   uint64_t lastProgressMs_ = 0;
   bool anyPaused_ = false;
-  std::unique_ptr<VerifyWorker> verify_;
+  std::vector<std::unique_ptr<VerifyWorker>> verify_;
 };

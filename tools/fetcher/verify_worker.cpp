@@ -37,11 +37,18 @@ void VerifyWorker::Push(Item item) {
   std::unique_lock<std::mutex> lock(mutex_);
   const uint64_t bytes = item.kind == Kind::kData ? item.text.size() : 0;
   // A single piece larger than the bound still goes in once the queue is empty.
-  room_.wait(lock, [&] { return stopping_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; });
+  if (!(queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_)) {
+    ++waitingForRoom_;
+    room_.wait(lock,
+               [&] { return stopping_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; });
+    --waitingForRoom_;
+  }
   if (stopping_) return;
   queuedBytes_ += bytes;
+  const bool wasEmpty = queue_.empty();
   queue_.push_back(std::move(item));
-  wake_.notify_one();
+  // The worker only sleeps on an empty queue: waking it for every piece costs more than the piece.
+  if (wasEmpty) wake_.notify_one();
 }
 
 std::vector<VerifyWorker::Outcome> VerifyWorker::TakeOutcomes() {
@@ -75,7 +82,7 @@ void VerifyWorker::Run() {
     lock.lock();
     if (item.kind == Kind::kData) {
       queuedBytes_ -= item.text.size();
-      room_.notify_all();
+      if (waitingForRoom_ > 0) room_.notify_all();
     }
   }
 }

@@ -72,6 +72,7 @@ class VerifyWorker {
   std::condition_variable wake_, room_;
   std::deque<Item> queue_;
   uint64_t queuedBytes_ = 0;
+  int waitingForRoom_ = 0;
   bool stopping_ = false;
   std::vector<Outcome> outcomes_;
   std::map<uint64_t, std::unique_ptr<Stream>> streams_;  // worker thread only

@@ -46,7 +46,7 @@ www, patch, curl_out, base, count, mib = sys.argv[1], sys.argv[2], sys.argv[3], 
 rng = random.Random(11)
 # Sizes spread evenly on a log scale from 4 KiB to 4 MiB, scaled to the total.
 raw = [math.exp(rng.uniform(math.log(4096), math.log(4 << 20))) for _ in range(count)]
-scale = mib * 1048576 / sum(raw)
+scale = mib * 1048576 / 0.85 / sum(raw)  # the update files, not the content, total MIB
 entries, cfg = [], []
 for i, r in enumerate(raw):
     size = max(1024, int(r * scale))
@@ -101,7 +101,7 @@ requests() { grep -c '"GET ' "$D/access.log" || true; }
 # curl_run: prints "seconds peak-KiB"
 curl_run() {
   rm -rf "$out/curl"
-  /usr/bin/time -f "%e %M" -o "$D/time.txt" curl -s --parallel --parallel-max 16 --create-dirs -K "$out/curl.cfg" ||
+  /usr/bin/time -f "%e %M" -o "$D/time.txt" curl -s --no-progress-meter --parallel --parallel-max 16 --create-dirs -K "$out/curl.cfg" ||
     { echo "curl failed" >&2; exit 1; }
   [ "$(find "$out/curl" -type f | wc -l)" = "$count" ] || { echo "curl fetched too few files" >&2; exit 1; }
   cat "$D/time.txt"
@@ -119,7 +119,7 @@ fetcher_run() {
   set -- $("$driver" "Bench Launcher" 600) || { echo "Fetcher.exe run failed" >&2; kill $pid; exit 1; }
   wait $pid
   [ "$2" = "$count" ] || { echo "only $2 of $count files verified" >&2; exit 1; }
-  echo "$1 $(cut -d' ' -f2 "$D/ftime.txt") $4"
+  echo "$1 $(cut -d' ' -f2 "$D/ftime.txt") $4 $5"
 }
 
 min() { awk -v a="$1" -v b="$2" 'BEGIN{print (b<a)?b:a}'; }
@@ -149,7 +149,7 @@ awk -v c="$bc_" -v f="$bf" -v v="$bv" -v p="$peak" -v b="$bytes" -v n="$count" '
 # The speed limit over all transfers together: bytes counted over the time taken.
 limit=${LIMIT_KIB:-102400}
 printf '[Download]\nSpeedLimit=%s\n' "$limit" > "$L/Fetcher.ini"
-set -- $(fetcher_run 0); s=$1; recs=$3
+set -- $(fetcher_run 0); s=$1; recs=$4
 rm -f "$L/Fetcher.ini"
 awk -v s="$s" -v b="$bytes" -v l="$limit" -v r="$recs" 'BEGIN {
   printf "  speed limit %d KiB/s over 16 transfers: %.2f s, %.0f KiB/s on average (%.1f%% of the limit), %d progress records\n",
