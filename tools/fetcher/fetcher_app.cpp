@@ -67,7 +67,7 @@ platform::LResult FetcherApp::Proc(uint32_t message, platform::WParam wParam, pl
       FetcherLog("FM_STOP");
       StopDownload();
       reporter_->DropPending();
-      if (!reporter_->Target()) reporter_->SetTarget(launcher_);
+      if (!reporter_->Target()) reporter_->SetTarget(launcher_ ? launcher_.load() : FindLauncher());
       reporter_->Message(FM_CLOSE_LAUNCHER);
       // Nobody closes a stopped downloader: it ends once the answer is out.
       platform::PostMessage(window_, kQuitWhenReported, 0, 0);
@@ -90,6 +90,19 @@ platform::LResult FetcherApp::Proc(uint32_t message, platform::WParam wParam, pl
     default:
       return 0;
   }
+}
+
+platform::WindowHandle FetcherApp::LauncherWindow(const std::string& title) const {
+  if (title.empty()) return 0;
+  const platform::WindowHandle found = platform::FindWindow(nullptr, title.c_str());
+  return found == window_ ? 0 : found;
+}
+
+platform::WindowHandle FetcherApp::FindLauncher() const {
+  // Stopped before a download read the list: the list still names the launcher.
+  FetchList list;
+  std::string why;
+  return ReadFetchList(fetcher::kDownloadListPath, list, why) ? LauncherWindow(list.windowName) : 0;
 }
 
 void FetcherApp::QuitWhenReported() {
@@ -129,9 +142,7 @@ void FetcherApp::Download() {
   }
   OpenFetcherLog(FetcherLogPath(list.logTime));
 
-  platform::WindowHandle launcher = 0;
-  if (!list.windowName.empty()) launcher = platform::FindWindow(nullptr, list.windowName.c_str());
-  if (launcher == window_) launcher = 0;
+  const platform::WindowHandle launcher = LauncherWindow(list.windowName);
   if (!launcher) FetcherLog("no window titled \"%s\": nobody hears the reports", list.windowName.c_str());
   launcher_ = launcher;
   reporter_->SetTarget(launcher);

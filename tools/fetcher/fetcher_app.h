@@ -32,6 +32,8 @@ class FetcherApp {
   void StopDownload();
   void Download();
   void QuitWhenReported();
+  platform::WindowHandle LauncherWindow(const std::string& title) const;
+  platform::WindowHandle FindLauncher() const;
 
   platform::WindowHandle window_ = 0;
   std::unique_ptr<Reporter> reporter_;

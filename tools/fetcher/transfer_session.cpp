@@ -333,6 +333,7 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
   --active_;
   if (job.refused || (job.http && job.status >= 400)) {
     FetcherLog("\"%s\": the server answered %ld", item.url.c_str(), job.status);
+    if (job.offset == 0) platform::fs::DeleteFile(item.part);  // nothing of it to resume
     Settle(job, false, FM_FILE_FAILED);
     return;
   }

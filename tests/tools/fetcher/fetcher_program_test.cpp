@@ -209,6 +209,7 @@ TEST_F(FetcherProgram, BadFilesAreReportedAndNeverLeftInPlace) {
   // The missing one: the server's 404 page is not taken for the file.
   EXPECT_EQ(launcher_.Names(FM_FILE_FAILED), std::vector<std::string>{missing.name});
   EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(missing.path())));
+  EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(missing.path() + ".part")));
   // The name that climbs out of the download folder is never fetched or written.
   EXPECT_TRUE(Requests("/escape.pak.gz").empty());
   EXPECT_TRUE(Requests("/xclient_unpack/escape.pak.gz").empty());
@@ -304,6 +305,17 @@ TEST_F(FetcherProgram, StopMidDownloadLeavesOnlyPartialFilesAndTheNextRunResumes
     EXPECT_EQ(Requests(f.urlPath()), std::vector<std::string>{"206"});
   }
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(FetcherProgram, StopBeforeAnyDownloadIsAnsweredToo) {
+  // The launcher closing early: the list names it even though nothing was fetched.
+  WriteList(nginx_.Url("/"), {Served("data\\a.pak.gz", 1000, 1)});
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  EXPECT_EQ(platform::SendMessage(fetcher_, FM_STOP, 0, 0), 1);
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return launcher_.Got(FM_CLOSE_LAUNCHER); }, 10000));
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(launcher_.reports().size(), 1u);
+  EXPECT_TRUE(nginx_.AccessLog().empty());
 }
 
 TEST_F(FetcherProgram, WmCloseEndsTheProgramIdleOrDownloading) {
