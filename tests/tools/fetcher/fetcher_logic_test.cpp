@@ -1,0 +1,198 @@
+// The downloader's logic without the network: the streaming check of update
+// files, URLs and names from the list, the speed limit and its settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/temp_dir.h"
+#include "tests/tools/fetcher/fetcher_test_env.h"
+#include "tools/fetcher/fetch_list.h"
+#include "tools/fetcher/speed_limit.h"
+#include "tools/fetcher/update_file_verifier.h"
+
+namespace {
+
+using fetcher_test::Content;
+using fetcher_test::Md5Hex;
+using fetcher_test::UpdateFile;
+using Result = UpdateFileVerifier::Result;
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+TEST(UpdateFileVerifier, ChecksTheContentWhateverThePieces) {
+  const std::string content = Content(300000, 7);
+  const std::string good = UpdateFile(content);
+  std::string wrongSize = good;
+  wrongSize[0] = static_cast<char>(wrongSize[0] + 1);
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x40);
+  struct Row {
+    const char* name;
+    std::string file;
+    std::string md5;
+    Result expected;
+  } rows[] = {
+      {"good", good, Md5Hex(content), Result::kOk},
+      {"md5 text in capitals", good, Upper(Md5Hex(content)), Result::kOk},
+      {"empty content", UpdateFile(""), Md5Hex(""), Result::kOk},
+      {"another file's md5", good, Md5Hex("other"), Result::kMd5Mismatch},
+      {"empty md5 text", good, "", Result::kMd5Mismatch},
+      {"stated size off by one", wrongSize, Md5Hex(content), Result::kSizeMismatch},
+      {"cut short", good.substr(0, good.size() - 100), Md5Hex(content), Result::kUnfinishedStream},
+      {"bytes after the stream", good + "xyz", Md5Hex(content), Result::kTrailingBytes},
+      {"a flipped byte", flipped, Md5Hex(content), Result::kBadStream},
+      {"not zlib", std::string("\x05\0\0\0hello", 9), Md5Hex("hello"), Result::kBadStream},
+      {"three bytes", "abc", Md5Hex(""), Result::kTooShort},
+      {"nothing", "", Md5Hex(""), Result::kTooShort},
+  };
+  for (const Row& r : rows) {
+    for (size_t piece : {size_t{1} << 30, size_t{4096}, size_t{3}}) {
+      if (piece == 3 && r.file.size() > 20000) piece = 997;  // still uneven, not slow
+      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
+      UpdateFileVerifier verifier;
+      for (size_t at = 0; at < r.file.size(); at += piece)
+        verifier.Feed(r.file.data() + at, std::min(piece, r.file.size() - at));
+      // A flipped byte may also surface as a size or MD5 difference.
+      const Result got = verifier.Finish(r.md5);
+      if (r.expected == Result::kBadStream && std::string(r.name) == "a flipped byte") {
+        EXPECT_NE(got, Result::kOk);
+      } else {
+        EXPECT_EQ(got, r.expected) << UpdateFileVerifier::Describe(got);
+      }
+      EXPECT_EQ(verifier.BytesFed(), r.file.size());
+    }
+  }
+}
+
+TEST(FetchList, UrlsFromTheBaseAndTheDownloadName) {
+  const struct {
+    const char* base;
+    const char* name;
+    const char* url;
+  } rows[] = {
+      {"http://host/patch", "data\\a.pak.gz", "http://host/patch/xclient_unpack/data/a.pak.gz"},
+      {"http://host/patch/", "#bin\\b.dll.gz", "http://host/patch/xclient_unpack/bin/b.dll.gz"},
+      {"HTTP://Host:8080/Patch\\", "Data\\UI\\Icon.DDS.gz",
+       "http://host:8080/patch/xclient_unpack/data/ui/icon.dds.gz"},
+      {"http://h", "#a#b c%.txt.gz", "http://h/xclient_unpack/a%23b%20c%25.txt.gz"},
+      {"http://h", "\xD6\xD0\\x?.gz", "http://h/xclient_unpack/%D6%D0/x%3F.gz"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(FileUrl(r.base, r.name), r.url);
+  }
+}
+
+TEST(FetchList, NamesThatWouldLeaveTheDownloadFolderAreRefused) {
+  const struct {
+    const char* name;
+    bool refused;
+  } rows[] = {
+      {"data\\a.pak.gz", false},
+      {"#bin\\b.dll.gz", false},
+      {"a#b.txt.gz", false},
+      {"..\\a.pak.gz", true},
+      {"#..\\bin\\b.dll.gz", true},
+      {"../a.gz", true},
+      {"data\\..\\..\\a.gz", true},
+      {"data/../../a.gz", true},
+      {"\\etc\\a.gz", true},
+      {"c:\\a.gz", true},
+      {"data\\\\a.gz", true},
+      {".gz", true},
+      {"#.gz", true},
+      {"", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(WhyDownloadNameRefused(r.name) != nullptr, r.refused);
+  }
+}
+
+TEST(FetchList, ReadsTheHeaderAndTakesOnlySafeEntries) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  testing_support::WriteFile("list.xml", fetcher_test::DownloadListXml("http://h/p", "Tarn", "2016.5.3 9_7_0",
+                                                                       {{"Data\\A.pak.gz", "aa", 10},
+                                                                        {"#bin\\b.dll.gz", "bb", 20},
+                                                                        {"..\\up.gz", "cc", 30},
+                                                                        {"..\\..\\far.gz", "dd", 40}}));
+  FetchList list;
+  std::string why;
+  ASSERT_TRUE(ReadFetchList("list.xml", list, why)) << why;
+  EXPECT_EQ(list.baseUrl, "http://h/p");
+  EXPECT_EQ(list.windowName, "Tarn");
+  EXPECT_EQ(list.logTime, "2016.5.3 9_7_0");
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.refused, 2u);
+  EXPECT_EQ(list.items[0].downloadName, "data\\a.pak.gz");
+  EXPECT_EQ(list.items[0].url, "http://h/p/xclient_unpack/data/a.pak.gz");
+  EXPECT_EQ(list.items[0].target, "LauncherCfg\\PatchTemp\\data\\a.pak");
+  EXPECT_EQ(list.items[0].part, "LauncherCfg\\PatchTemp\\data\\a.pak.part");
+  EXPECT_EQ(list.items[1].target, "LauncherCfg\\PatchTemp\\bin\\b.dll");
+  EXPECT_EQ(list.items[1].md5, "bb");
+
+  testing_support::WriteFile("nourl.xml", "<Root><WndName Value=\"x\"/></Root>");
+  EXPECT_FALSE(ReadFetchList("nourl.xml", list, why));
+  EXPECT_FALSE(ReadFetchList("missing.xml", list, why));
+}
+
+TEST(FetchList, TheLogIsNamedByTheRunsStampWhenItIsAPlainName) {
+  EXPECT_EQ(FetcherLogPath("2016.5.3 9_7_0"), "LauncherCfg\\PatchTemp\\Fetcher 2016.5.3 9_7_0.log");
+  EXPECT_EQ(FetcherLogPath(""), "LauncherCfg\\PatchTemp\\Fetcher.log");
+  EXPECT_EQ(FetcherLogPath("..\\..\\x"), "LauncherCfg\\PatchTemp\\Fetcher.log");
+  EXPECT_EQ(FetcherLogPath("a/b"), "LauncherCfg\\PatchTemp\\Fetcher.log");
+}
+
+TEST(SpeedLimit, TheLongRunRateStaysAtTheLimitWhateverTheChunks) {
+  const uint64_t rate = 100 * 1024;
+  for (uint64_t chunk : {uint64_t{1000}, uint64_t{16384}, uint64_t{131072}}) {
+    SCOPED_TRACE(chunk);
+    SpeedLimit limit(rate);
+    uint64_t taken = 0;
+    // Ten seconds of a greedy taker, asking every millisecond.
+    for (uint64_t now = 1000; now <= 11000; ++now) {
+      while (limit.MayTake(now)) {
+        limit.Take(chunk, now);
+        taken += chunk;
+      }
+      if (limit.WaitMs(now) == 0) ADD_FAILURE() << "no wait while in debt";
+    }
+    EXPECT_LE(taken, rate * 10 + chunk + 16 * 1024);
+    EXPECT_GE(taken, rate * 10 - chunk);
+  }
+  SpeedLimit none(0);
+  EXPECT_TRUE(none.Unlimited());
+  none.Take(1ull << 40, 5);
+  EXPECT_TRUE(none.MayTake(5));
+}
+
+TEST(SpeedLimit, SettingsFileRows) {
+  const struct {
+    const char* text;
+    uint64_t kib;
+    bool noted;
+  } rows[] = {
+      {"", 0, false},
+      {"[Download]\nSpeedLimit=512\n", 512, false},
+      {"[download]\r\n  speedlimit = 64 \r\n", 64, false},
+      {"; comment\n[Other]\nSpeedLimit=5\n[Download]\nSpeedLimit=0\n", 0, false},
+      {"[Other]\nSpeedLimit=5\n", 0, false},
+      {"SpeedLimit=5\n", 0, false},
+      {"[Download]\nSpeedLimit=fast\n", 0, true},
+      {"[Download]\nSpeedLimit=-5\n", 0, true},
+      {"[Download]\nSpeedLimit=99999999999\n", 0, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string note;
+    EXPECT_EQ(ParseFetcherSettings(r.text, &note).speedLimitKiB, r.kib);
+    EXPECT_EQ(!note.empty(), r.noted);
+  }
+}
+
+}  // namespace

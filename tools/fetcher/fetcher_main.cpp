@@ -1,0 +1,28 @@
+// Fetcher.exe, the launcher's downloader program. Started hidden from the
+// launcher folder without arguments; it opens a window titled "Fetcher.exe"
+// and waits for the launcher's orders (see fetcher_app.h). The optional
+// "Fetcher.ini" beside it sets a download speed limit.
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#include "tools/fetcher/fetcher_app.h"
+#include "tools/fetcher/fetcher_log.h"
+
+int main() {
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    std::fprintf(stderr, "Fetcher.exe: libcurl cannot start\n");
+    return 2;
+  }
+  int code = 2;
+  {
+    FetcherApp app;
+    if (app.Create()) {
+      code = app.Run();
+    } else {
+      std::fprintf(stderr, "Fetcher.exe: cannot create its window\n");
+    }
+  }
+  curl_global_cleanup();
+  return code;
+}

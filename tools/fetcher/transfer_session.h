@@ -1,0 +1,87 @@
+// One download run: every item of the list fetched over a few persistent
+// connections at once (libcurl multi), written to its ".part" file as it
+// arrives, verified on the way by the verify worker, and moved to its place
+// only when its content checks out. A partial file is resumed; a finished
+// file from an earlier run is checked and kept. Reports go to the reporter
+// in the order the launcher expects them.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "tools/fetcher/fetch_list.h"
+#include "tools/fetcher/reporter.h"
+#include "tools/fetcher/speed_limit.h"
+#include "tools/fetcher/speed_meter.h"
+#include "tools/fetcher/verify_worker.h"
+
+class TransferSession {
+ public:
+  struct Options {
+    uint64_t speedLimitBytes = 0;  // per second over all transfers; 0 unlimited
+    size_t maxTransfers = 16;
+    uint32_t progressIntervalMs = 200;
+    uint64_t maxQueuedVerifyBytes = 32ull << 20;
+  };
+  enum class End { kAllFetched, kSomeFailed, kStopped };
+
+  TransferSession(const FetchList& list, Options options, Reporter& reporter);
+  ~TransferSession();
+  TransferSession(const TransferSession&) = delete;
+  TransferSession& operator=(const TransferSession&) = delete;
+
+  // Runs on the calling thread until every item is settled or Stop.
+  End Run();
+  // From any thread.
+  void Stop();
+
+ private:
+  struct Job;
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
+  size_t Write(Job& job, const char* data, size_t size);
+
+  void StartReady(uint64_t now);
+  void Start(Job& job);
+  void StartTransfer(Job& job);
+  void OnTransferDone(Job& job, int curlResult);
+  void OnVerified(const VerifyWorker::Outcome& outcome);
+  void Settle(Job& job, bool ok, uint32_t failureReport);
+  void Retry(Job& job, uint64_t delayMs);
+  bool StatusAcceptable(Job& job);
+  void SetCounted(Job& job, uint64_t bytes);
+  void Count(int64_t delta);
+  void SendProgress(uint64_t now, bool force);
+  void Unpause(uint64_t now);
+  void Teardown();
+  uint64_t NowMs() const;
+  VerifyWorker& Verifier(uint64_t token);
+
+  FetchList list_;
+  Options options_;
+  Reporter& reporter_;
+  std::atomic<bool> stop_{false};
+  CURLM* multi_ = nullptr;
+  std::vector<CURL*> idle_;  // easy handles kept for reuse
+  std::vector<std::unique_ptr<Job>> jobs_;
+  std::vector<size_t> pending_;
+  std::set<std::string> busy_;  // lower-cased paths in use
+  size_t active_ = 0;           // transferring or checking a finished file
+  size_t settled_ = 0;
+  bool anyFailed_ = false;
+  uint64_t nextToken_ = 1;
+  SpeedLimit limit_;
+  SpeedMeter meter_;
+  uint64_t received_ = 0;   // bytes off the network this run
+  uint64_t counted_ = 0;    // bytes the launcher has been told are held
+  int64_t unreported_ = 0;  // counted but not yet in a progress record
+  uint64_t lastProgressMs_ = 0;
+  bool anyPaused_ = false;
+  std::vector<std::unique_ptr<VerifyWorker>> verify_;
+};
