@@ -25,8 +25,13 @@ std::string PackHeaderText(int index) {
 }
 
 _tstringA CutAtGz(const _tstringA& item) {
-  int at = item.Find(".gz");
-  return at < 0 ? item : item.Left(static_cast<size_t>(at));
+  // Only the ".gz" the download name appended: a client file's own name may
+  // hold ".gz" (a.gz.pak is published as a.gz.pak.gz), and the downloader
+  // program leaves the file under the same cut name.
+  static const std::string kGz = ".gz";
+  if (item.size() >= kGz.size() && item.compare(item.size() - kGz.size(), kGz.size(), kGz) == 0)
+    return item.Left(item.size() - kGz.size());
+  return item;
 }
 
 _tstringA PackEntryName(const _tstringA& item) {

@@ -17,10 +17,10 @@ bool IsValidPackIndex(int index);
 // "DATA%d.0" with index + 1: DATA1.0 for Data.vsk, DATA-3.0 for tempData0.vsk.
 std::string PackHeaderText(int index);
 
-// The item up to its first ".gz" (all of it when there is none).
+// The item without the ".gz" that ends it (all of it when there is none).
 _tstringA CutAtGz(const _tstringA& item);
 
-// Entry name of a pack item: cut at ".gz", "..\\" in front unless present,
+// Entry name of a pack item: trailing ".gz" cut, "..\\" in front unless present,
 // ASCII capitals lowered, "/" turned into "\\".
 _tstringA PackEntryName(const _tstringA& item);
 

@@ -68,7 +68,8 @@ TEST(PackNames, EntryNamesOfItems) {
       {"Data/UI/Icon.DDS.gz", "..\\data\\ui\\icon.dds"},
       {"data\\a.pak.gz", "..\\data\\a.pak"},
       {"..\\Data\\A.pak.gz", "..\\data\\a.pak"},          // prefix kept, not doubled
-      {"x.gz.gz", "..\\x"},                               // cut at the first ".gz"
+      {"x.gz.gz", "..\\x.gz"},                            // only the ".gz" the download name added
+      {"a.gz.pak.gz", "..\\a.gz.pak"},                    // as the downloader program leaves it
       {"Plain", "..\\plain"},                             // no ".gz" at all
       {"\xB5\xD8\\Map.PAK.gz", "..\\\xb5\xd8\\map.pak"},  // GBK bytes kept
   };
