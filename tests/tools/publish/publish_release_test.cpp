@@ -124,6 +124,19 @@ std::set<std::string> Names(const std::map<std::string, std::string>& tree) {
   return names;
 }
 
+// Compared name by name, so that a difference names the file instead of
+// printing whole trees of binary bytes.
+void ExpectSameTree(const std::map<std::string, std::string>& actual,
+                    const std::map<std::string, std::string>& expected) {
+  EXPECT_EQ(Names(actual), Names(expected));
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it != actual.end()) {
+      EXPECT_TRUE(it->second == bytes) << name << " differs";
+    }
+  }
+}
+
 // The content an update file inflates to, as the launcher's installer reads it.
 std::optional<std::string> Inflated(const std::string& nativePath) {
   UpdateFile file;
@@ -231,7 +244,7 @@ TEST(PublishRelease, TreeHoldsWhatTheLauncherReads) {
                     std::end(kLauncherFiles));
 
   for (const auto& file : kClientFiles) {
-    EXPECT_EQ(Inflated(tree + file.served), ReadFile(release.root + "/" + file.source)) << file.listName;
+    EXPECT_TRUE(Inflated(tree + file.served) == ReadFile(release.root + "/" + file.source)) << file.listName;
   }
   for (const auto& file : kLauncherFiles) {
     const std::string content = ReadFile(release.root + "/" + file.source);
@@ -295,13 +308,13 @@ TEST(PublishRelease, NextVersionKeepsNumberedCopiesAndWritesItsPackage) {
   for (const char* kept : {"bin/launchercfg/newupdatecfg_1.xml", "bin/launchercfg/clientfilelist_1.xml",
                            "bin/launchercfg/launcherfilelist_1.xml"}) {
     ASSERT_TRUE(after.count(kept)) << kept;
-    EXPECT_EQ(after.at(kept), before.at(kept)) << kept;
+    EXPECT_TRUE(after.at(kept) == before.at(kept)) << kept << " changed";
   }
   const PublishedCfg cfg = ReadCfg(tree + "bin/launchercfg/newupdatecfg_2.xml");
   EXPECT_TRUE(cfg.read);
   EXPECT_EQ(cfg.clientVersion, "B");
   EXPECT_EQ(cfg.innerVersion, "2");
-  EXPECT_EQ(Inflated(tree + "data/a.pak.gz"), PakBytes('b'));
+  EXPECT_TRUE(Inflated(tree + "data/a.pak.gz") == PakBytes('b'));
   EXPECT_EQ(Inflated(tree + "data/new.txt.gz"), "new in B");
   EXPECT_EQ(Inflated(tree + "bin/" + Md5Sum(release.root + "/Bin/launcher.exe")), "MZ launcher B");
   EXPECT_EQ(ReadList(tree + "bin/launchercfg/clientfilelist_2.xml").size(), 4u);
@@ -391,6 +404,7 @@ TEST(PublishRelease, RefusedReleaseLeavesThePublishedTreeAsItWas) {
     const char* name;
     std::function<void(const Release&)> spoil;
     const char* message;
+    const char* package = "p.xpack";
   };
   const Row rows[] = {
       {"names differing in case", [](const Release& r) { r.Put("Data/A.PAK", "twin"); },
@@ -404,6 +418,8 @@ TEST(PublishRelease, RefusedReleaseLeavesThePublishedTreeAsItWas) {
        "is not a configuration the launcher reads"},
       {"no configuration", [](const Release& r) { fs::remove(r.root + "/Bin/LauncherCfg/NewUpdateCfg.xml"); },
        "cannot read"},
+      // Fails after every file was written: the staging folder goes, the tree stays.
+      {"package cannot be written", [](const Release&) {}, "cannot create", "missing/p.xpack"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -413,12 +429,49 @@ TEST(PublishRelease, RefusedReleaseLeavesThePublishedTreeAsItWas) {
     ASSERT_EQ(Publish({release.root, out}).exitCode, 0);
     const auto before = Tree(out);
     row.spoil(release);
-    const ToolRun run = Publish({release.root, out, "--xpack", dir / "p.xpack"});
+    const ToolRun run = Publish({release.root, out, "--xpack", dir / row.package});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
-    EXPECT_EQ(Tree(out), before);
-    EXPECT_FALSE(fs::exists(dir / "p.xpack"));
+    ExpectSameTree(Tree(out), before);
+    EXPECT_FALSE(fs::exists(dir / row.package));
   }
+}
+
+// Installed server lists are replaced only by a higher "#ver:"; a release
+// without a list keeps the one published before.
+TEST(PublishRelease, ServerListIsServedAsItIsAndItsVersionChecked) {
+  TempDir dir;
+  Release release(dir);
+  const std::string out = dir / "www";
+  const std::string served = out + "/xclient_unpack/bin/config/serverlist.ini";
+  ASSERT_EQ(Publish({release.root, out}).exitCode, 0);
+
+  release.Put("Bin/config/serverlist.ini", "#ver:3\nserver=2\n");
+  ToolRun run = Publish({release.root, out});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(
+      run.output.find("warning: the server list changed but its \"#ver:\" 3 is not above the published 3"),
+      std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(served), "#ver:3\nserver=2\n");
+
+  // Scrambled with the server-list key: its tag is still found.
+  std::string scrambled = "#ver:4\nserver=3\n";
+  scramble::ScrambleServerListBytes(scrambled);
+  release.Put("Bin/config/serverlist.ini", scrambled);
+  run = Publish({release.root, out});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(served), scrambled);
+
+  fs::remove(release.root + "/Bin/config/serverlist.ini");
+  run = Publish({release.root, out});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadFile(served), scrambled);
+
+  release.Put("Bin/config/serverlist.ini", "server=4\n");
+  run = Publish({release.root, out});
+  EXPECT_NE(run.output.find("has no \"#ver:\" tag"), std::string::npos) << run.output;
 }
 
 TEST(PublishRelease, PackageOfAFirstPublicationNeedsItsSourceVersion) {
