@@ -110,6 +110,7 @@ class Publication {
 
   bool Run(std::string& error) {
     if (!ReadReleaseConfig(options_.releaseDir, config_, error)) return false;
+    RecoverInterruptedSwap();
     if (!ReadPrevious(error)) return false;
     if (!ScanRelease(options_.releaseDir, Patterns(), files_, error)) return false;
     Number();
@@ -132,6 +133,15 @@ class Publication {
  private:
   std::vector<std::string> Patterns() const {
     return options_.launcherPatterns.empty() ? DefaultLauncherPatterns() : options_.launcherPatterns;
+  }
+
+  // A run stopped between the two renames of PutInPlace left the old tree
+  // aside: it is the tree published before, not something to lose.
+  void RecoverInterruptedSwap() const {
+    const std::string tree = options_.outDir + "\\" + published::kTreeName;
+    const std::string retired = options_.outDir + "\\" + kRetiredName;
+    if (!platform::fs::Exists(tree) && platform::fs::IsDirectory(retired))
+      platform::fs::MoveFile(retired, tree);
   }
 
   bool ReadPrevious(std::string& error) {

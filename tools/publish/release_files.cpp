@@ -65,7 +65,7 @@ const char* WhyLauncherPatternRefused(const std::string& pattern) {
   if (!StartsWith(normalised, kBin) || normalised.size() == sizeof kBin - 1) {
     return "launcher files are files under Bin";
   }
-  return WhyNameRefused(normalised);
+  return WhyNameRefused(normalised.back() == '\\' ? normalised.substr(0, normalised.size() - 1) : normalised);
 }
 
 bool IsLeftOut(const std::string& relative) {

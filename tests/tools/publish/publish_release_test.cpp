@@ -269,17 +269,17 @@ TEST(PublishRelease, NamedLauncherFilesReplaceTheDefaultSet) {
   TempDir dir;
   const Release release(dir);
   const std::string out = dir / "www";
-  const ToolRun run =
-      Publish({release.root, out, "--launcher", "Bin/launcher.exe", "--launcher", "bin/GAME.dll"});
+  const ToolRun run = Publish({release.root, out, "--launcher", "Bin/launcher.exe", "--launcher",
+                               "bin/GAME.dll", "--launcher", "Bin/LauncherCfg/"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string cfgDir = out + "/xclient_unpack/bin/launchercfg/";
   std::vector<std::string> launcher, client;
   for (const auto& entry : ReadList(cfgDir + "launcherfilelist_1.xml")) launcher.push_back(entry.name);
   for (const auto& entry : ReadList(cfgDir + "clientfilelist_1.xml")) client.push_back(entry.name);
-  EXPECT_EQ(launcher, (std::vector<std::string>{"..\\bin\\game.dll", "..\\bin\\launcher.exe"}));
+  EXPECT_EQ(launcher, (std::vector<std::string>{"..\\bin\\game.dll", "..\\bin\\launcher.exe",
+                                                "..\\bin\\launchercfg\\newlaunchercfg.xml"}));
   EXPECT_EQ(client,
-            (std::vector<std::string>{"#..\\bin\\fetcher.exe", "#..\\bin\\launchercfg\\newlaunchercfg.xml",
-                                      "..\\data\\a.pak", "..\\data\\ui\\icon.dds"}));
+            (std::vector<std::string>{"#..\\bin\\fetcher.exe", "..\\data\\a.pak", "..\\data\\ui\\icon.dds"}));
 
   const ToolRun outside = Publish({release.root, out, "--launcher", "Data/a.pak"});
   EXPECT_EQ(outside.exitCode, 2);
@@ -348,6 +348,19 @@ TEST(PublishRelease, NextVersionKeepsNumberedCopiesAndWritesItsPackage) {
             after.at("bin/launchercfg/newupdatecfg_2.xml"));
   EXPECT_EQ(Shell("unzip -p " + Quoted(package) + " data/new.txt.gz").output, after.at("data/new.txt.gz"));
   EXPECT_EQ(Shell("unzip -tq " + Quoted(package)).exitCode, 0);
+}
+
+TEST(PublishRelease, TreeLeftAsideByAnInterruptedRunIsBuiltOn) {
+  TempDir dir;
+  Release release(dir);
+  const std::string out = dir / "www";
+  ASSERT_EQ(Publish({release.root, out}).exitCode, 0);
+  fs::rename(out + "/xclient_unpack", out + "/.xclient_unpack.old");
+  const ToolRun run = Publish({release.root, out});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::exists(out + "/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml"));
+  EXPECT_TRUE(ReadCfg(out + "/xclient_unpack/bin/launchercfg/newupdatecfg_2.xml").read);
+  EXPECT_FALSE(fs::exists(out + "/.xclient_unpack.old"));
 }
 
 TEST(PublishRelease, NumbersFollowThePreviousTreeAndLeaveNoGap) {
