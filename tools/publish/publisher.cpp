@@ -1,0 +1,346 @@
+#include "tools/publish/publisher.h"
+
+#include <algorithm>
+
+#include "common/scramble_key.h"
+#include "common/tstring.h"
+#include "common/xml_file.h"
+#include "editionstamp/edition_stamp.h"
+#include "launcher/update/file_list_writer.h"
+#include "launcher/update/update_cfg.h"
+#include "platform/fs.h"
+#include "tools/publish/published_tree.h"
+#include "tools/publish/release_files.h"
+#include "tools/publish/server_list_version.h"
+#include "tools/publish/update_file_maker.h"
+#include "tools/publish/xpack_writer.h"
+
+namespace {
+
+constexpr char kReleaseCfg[] = "\\Bin\\LauncherCfg\\NewUpdateCfg.xml";
+constexpr char kReleaseServerList[] = "\\Bin\\config\\serverlist.ini";
+constexpr char kStagingName[] = ".xclient_unpack.new";
+constexpr char kRetiredName[] = ".xclient_unpack.old";
+
+struct ReleaseConfig {
+  std::string bytes;
+  std::string clientVersion;
+  int innerVersion = 0;
+};
+
+// The launcher reads the published copy with "InternetUpdate" selected, and
+// the same copy, once committed, with "RDTest" at its next start: both must
+// be there.
+bool LauncherReadsConfig(const std::string& path) {
+  for (bool section : {kInternetUpdateSection, kRDTestSection}) {
+    _tstringA client, inner;
+    std::vector<_tstringA> netcom, telecom;
+    if (!ParseUpdateCfg(path, client, inner, netcom, telecom, section)) return false;
+  }
+  return true;
+}
+
+bool ReadReleaseConfig(const std::string& releaseDir, ReleaseConfig& config, std::string& error) {
+  const std::string path = releaseDir + kReleaseCfg;
+  if (!platform::fs::ReadWholeFile(path, config.bytes, kMaxXmlFileBytes)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  _tstringA client, inner;
+  std::vector<_tstringA> netcom, telecom;
+  if (!LauncherReadsConfig(path) ||
+      !ParseUpdateCfg(path, client, inner, netcom, telecom, kInternetUpdateSection)) {
+    error = path +
+            " is not a configuration the launcher reads (Root/Version/ClientVersion, and InternetUpdate "
+            "and RDTest, each with Netcom and Telecom UpdateInfoURL)";
+    return false;
+  }
+  config.clientVersion = client;
+  const int64_t number = inner.ToInt();
+  if (number < 0 || number > INT32_MAX - 1) {
+    error = path + ": InnerVersion " + inner + " is not a number from 0 up";
+    return false;
+  }
+  config.innerVersion = static_cast<int>(number);
+  return true;
+}
+
+// The release's configuration with InnerVersion set to the published number;
+// every other byte stays.
+bool StampedConfig(const ReleaseConfig& config, int number, std::string& bytes, std::string& error) {
+  auto document = editionstamp::XmlEditDocument::Parse(config.bytes);
+  if (!document) {
+    error = "the release's NewUpdateCfg.xml cannot be edited";
+    return false;
+  }
+  editionstamp::StampUpdateConfig(*document, config.clientVersion, std::to_string(number));
+  bytes = document->Serialize();
+  return true;
+}
+
+// Writes the document and, on request, its scrambled twin.
+bool WriteXml(const std::string& path, const std::string& bytes, bool twins, std::string& error) {
+  std::string twin = bytes;
+  scramble::ScrambleXmlBytes(twin);
+  if (!platform::fs::WriteFileAtomic(path, bytes) ||
+      (twins && !platform::fs::WriteFileAtomic(scramble::TwinName(path), twin))) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string ZipName(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+bool Changed(const published::PreviousTree* basis, const FileEntryMap published::PreviousTree::*list,
+             const std::string& name, const std::string& md5) {
+  if (!basis) return true;
+  const auto& map = basis->*list;
+  const auto it = map.find(name);
+  return it == map.end() || it->second.md5 != md5;
+}
+
+class Publication {
+ public:
+  Publication(const PublishOptions& options, PublishSummary& summary)
+      : options_(options), summary_(summary) {}
+
+  bool Run(std::string& error) {
+    if (!ReadReleaseConfig(options_.releaseDir, config_, error)) return false;
+    RecoverInterruptedSwap();
+    if (!ReadPrevious(error)) return false;
+    if (!ScanRelease(options_.releaseDir, Patterns(), files_, error)) return false;
+    Number();
+    if (!platform::fs::CreateDirs(options_.outDir)) {
+      error = "cannot create " + options_.outDir;
+      return false;
+    }
+    staging_ = options_.outDir + "\\" + kStagingName + "\\";
+    platform::fs::DeleteTree(staging_);
+    if (!platform::fs::CreateDirs(staging_ + published::kConfigDir)) {
+      error = "cannot create " + staging_;
+      return false;
+    }
+    const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteConfigs(error) &&
+                       WriteServerList(error) && WritePackage(error) && PutInPlace(error);
+    platform::fs::DeleteTree(staging_);
+    return built;
+  }
+
+ private:
+  std::vector<std::string> Patterns() const {
+    return options_.launcherPatterns.empty() ? DefaultLauncherPatterns() : options_.launcherPatterns;
+  }
+
+  // A run stopped between the two renames of PutInPlace left the old tree
+  // aside: it is the tree published before, not something to lose.
+  void RecoverInterruptedSwap() const {
+    const std::string tree = options_.outDir + "\\" + published::kTreeName;
+    const std::string retired = options_.outDir + "\\" + kRetiredName;
+    if (!platform::fs::Exists(tree) && platform::fs::IsDirectory(retired))
+      platform::fs::MoveFile(retired, tree);
+  }
+
+  bool ReadPrevious(std::string& error) {
+    const std::string root = options_.previousDir.empty() ? options_.outDir : options_.previousDir;
+    if (!published::ReadPreviousTree(root, previous_, error)) return false;
+    if (!options_.previousDir.empty() && !previous_.present) {
+      error = options_.previousDir + " holds no published tree (" + published::kTreeName + ")";
+      return false;
+    }
+    previousBase_ = root + "\\" + published::kTreeName + "\\";
+    return true;
+  }
+
+  // The next number after the tree's highest, or the release's own when that
+  // is higher. A client of this release starts its probe at the release's
+  // number and walks up one by one, so every number from there to the new
+  // one must exist: missing ones become copies of the new configuration.
+  void Number() {
+    number_ =
+        previous_.present ? std::max(previous_.highest + 1, config_.innerVersion) : config_.innerVersion;
+    const int first =
+        previous_.present ? std::min(config_.innerVersion, previous_.highest + 1) : config_.innerVersion;
+    for (int k = first; k < number_; ++k) {
+      if (!previous_.numbers.count(k)) summary_.filled.push_back(k);
+    }
+    summary_.number = number_;
+    summary_.clientVersion = config_.clientVersion;
+  }
+
+  bool KeepPrevious(std::string& error) {
+    for (const std::string& name : previous_.keptNames) {
+      const std::string from = previousBase_ + published::kConfigDir + name;
+      if (!platform::fs::CopyFile(from, staging_ + published::kConfigDir + name, false)) {
+        error = "cannot copy " + from;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool WriteFiles(std::string& error) {
+    for (const ReleaseFile& file : files_) {
+      const std::string name = ListName(file);
+      const bool launcher = file.role == FileRole::kLauncher;
+      const std::string path =
+          launcher ? published::LauncherGzPath(file.relative) : published::ClientFilePath(name);
+      MadeUpdateFile made;
+      if (!MakeUpdateFile(file.source, staging_ + path, made, error)) return false;
+      FileEntry entry;
+      entry.name = name;
+      entry.md5 = made.md5;
+      entry.size = made.size;
+      const bool changed =
+          Changed(xpackBasis(),
+                  launcher ? &published::PreviousTree::launcherList : &published::PreviousTree::clientList,
+                  name, made.md5);
+      if (launcher) {
+        const std::string md5Path = staging_ + published::LauncherMd5Path(file.relative, made.md5);
+        if (!platform::fs::CopyFile(staging_ + path, md5Path, false)) {
+          error = "cannot write " + md5Path;
+          return false;
+        }
+        launcherList_[name] = entry;
+        ++summary_.launcherFiles;
+      } else {
+        clientList_[name] = entry;
+        ++(file.role == FileRole::kLoose ? summary_.looseFiles : summary_.packFiles);
+      }
+      if (changed) packageFiles_.push_back({ZipName(path), staging_ + path, true});
+    }
+    return true;
+  }
+
+  std::string ConfigPath(const std::string& stem, int number) const {
+    return staging_ + published::kConfigDir + published::NumberedName(stem, number);
+  }
+
+  bool WriteLists(std::string& error) {
+    for (auto [stem, list] : {std::make_pair(published::kClientListStem, &clientList_),
+                              std::make_pair(published::kLauncherListStem, &launcherList_)}) {
+      if (!WriteXml(ConfigPath(stem, number_), PrintFileList(*list), options_.twins, error)) return false;
+    }
+    return true;
+  }
+
+  bool WriteConfigs(std::string& error) {
+    std::string bytes;
+    if (!StampedConfig(config_, number_, bytes, error)) return false;
+    const std::string path = ConfigPath(published::kUpdateCfgStem, number_);
+    if (!WriteXml(path, bytes, options_.twins, error)) return false;
+    if (!LauncherReadsConfig(path)) {
+      error = "the launcher cannot read the configuration written to " + path;
+      return false;
+    }
+    for (int k : summary_.filled) {
+      if (!WriteXml(ConfigPath(published::kUpdateCfgStem, k), bytes, options_.twins, error)) return false;
+    }
+    return true;
+  }
+
+  // The release's server list, served as it is; without one, the list
+  // published before stays.
+  bool WriteServerList(std::string& error) {
+    const std::string released = options_.releaseDir + kReleaseServerList;
+    const bool fromRelease = platform::fs::IsFile(released);
+    if (!fromRelease && !previous_.hasServerList) return true;
+    const std::string from = fromRelease ? released : previousBase_ + published::kServerListPath;
+    const std::string to = staging_ + published::kServerListPath;
+    if (!platform::fs::CreateDirs(staging_ + "bin\\config") || !platform::fs::CopyFile(from, to, false)) {
+      error = "cannot copy " + from;
+      return false;
+    }
+    hasServerList_ = true;
+    if (!fromRelease) return true;
+    const int version = ReadServerListVersion(to);
+    if (version == 0) {
+      summary_.warnings.push_back("the server list has no \"#ver:\" tag: it never replaces an installed one");
+    } else if (previous_.hasServerList && version <= previous_.serverListVersion) {
+      std::string previousBytes, bytes;
+      platform::fs::ReadWholeFile(previousBase_ + published::kServerListPath, previousBytes);
+      platform::fs::ReadWholeFile(to, bytes);
+      if (bytes != previousBytes) {
+        summary_.warnings.push_back("the server list changed but its \"#ver:\" " + std::to_string(version) +
+                                    " is not above the published " +
+                                    std::to_string(previous_.serverListVersion) +
+                                    ": installed lists keep the old one");
+      }
+    }
+    return true;
+  }
+
+  // Only a package for the previous tree's version can leave out what that
+  // version already has; any other source version gets every file.
+  const published::PreviousTree* xpackBasis() const {
+    if (!previous_.present) return nullptr;
+    const std::string& from = options_.xpackFrom.empty() ? previous_.clientVersion : options_.xpackFrom;
+    return from == previous_.clientVersion ? &previous_ : nullptr;
+  }
+
+  bool WritePackage(std::string& error) {
+    if (options_.xpackPath.empty()) return true;
+    const std::string from = options_.xpackFrom.empty() ? previous_.clientVersion : options_.xpackFrom;
+    if (from.empty()) {
+      error = "the package needs the version it applies to (--xpack-from) when there is no previous tree";
+      return false;
+    }
+    std::vector<XpackEntry> entries;
+    const std::pair<std::string, std::string> documents[] = {
+        {"NewUpdateCfg.xml", ConfigPath(published::kUpdateCfgStem, number_)},
+        {"ClientFileList.xml", ConfigPath(published::kClientListStem, number_)},
+        {"LauncherFileList.xml", ConfigPath(published::kLauncherListStem, number_)},
+    };
+    for (const auto& [name, source] : documents) {
+      entries.push_back({name, source, false});
+      if (options_.twins) entries.push_back({scramble::TwinName(name), scramble::TwinName(source), false});
+    }
+    if (hasServerList_) entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
+    entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
+    summary_.xpackFiles = packageFiles_.size();
+    return WriteXpack(options_.xpackPath, from + "|" + config_.clientVersion, entries, error);
+  }
+
+  // The old tree steps aside only for the moment of the second rename, and
+  // comes back when that fails.
+  bool PutInPlace(std::string& error) {
+    const std::string tree = options_.outDir + "\\" + published::kTreeName;
+    const std::string retired = options_.outDir + "\\" + kRetiredName;
+    platform::fs::DeleteTree(retired);
+    const bool hadTree = platform::fs::Exists(tree);
+    if (hadTree && !platform::fs::MoveFile(tree, retired)) {
+      error = "cannot move " + tree + " aside";
+      return false;
+    }
+    if (!platform::fs::MoveFile(staging_.substr(0, staging_.size() - 1), tree)) {
+      if (hadTree) platform::fs::MoveFile(retired, tree);
+      error = "cannot put the new tree in place at " + tree;
+      return false;
+    }
+    platform::fs::DeleteTree(retired);
+    return true;
+  }
+
+  const PublishOptions& options_;
+  PublishSummary& summary_;
+  ReleaseConfig config_;
+  published::PreviousTree previous_;
+  std::string previousBase_;
+  std::vector<ReleaseFile> files_;
+  int number_ = 0;
+  std::string staging_;
+  FileEntryMap clientList_;
+  FileEntryMap launcherList_;
+  std::vector<XpackEntry> packageFiles_;
+  bool hasServerList_ = false;
+};
+
+}  // namespace
+
+bool Publish(const PublishOptions& options, PublishSummary& summary, std::string& error) {
+  summary = PublishSummary();
+  return Publication(options, summary).Run(error);
+}

@@ -1,0 +1,35 @@
+// Publishes a client release: from the release folder (the game root with
+// its "Bin") and the tree published before, it writes the tree an HTTP
+// server serves as it is (published_tree.h), and on request an offline
+// package. Everything is written into a staging folder beside the tree and
+// renamed into place, so a failed run leaves the published tree as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PublishOptions {
+  std::string releaseDir;  // launcher paths
+  std::string outDir;      // receives "xclient_unpack"
+  // The tree published before; empty: outDir, when it holds one.
+  std::string previousDir;
+  // Launcher files (release_files.h); empty: the default set.
+  std::vector<std::string> launcherPatterns;
+  std::string xpackPath;  // empty: no offline package
+  // The client version the package applies to; empty: the previous tree's.
+  std::string xpackFrom;
+  bool twins = false;  // scrambled twins beside the XML documents
+};
+
+struct PublishSummary {
+  std::string clientVersion;
+  int number = 0;           // the inner version of this publication
+  std::vector<int> filled;  // numbers written as copies of it (gaps)
+  size_t packFiles = 0;
+  size_t looseFiles = 0;
+  size_t launcherFiles = 0;
+  size_t xpackFiles = 0;  // update files in the package
+  std::vector<std::string> warnings;
+};
+
+bool Publish(const PublishOptions& options, PublishSummary& summary, std::string& error);
