@@ -6,6 +6,7 @@
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 void CUpdateModule::SelectUpdateLine(int line) {
   if (!initialised_) return;
@@ -31,6 +32,7 @@ void CUpdateModule::KickoffThread() {
 void CUpdateModule::ProbeUpdateCfgThread() {
   CUpdateModule* engine = Current();
   const _tstringA target = engine->patchTempPath_ + update_paths::kUpdateCfgName;
+  const _tstringA probe = target + ".probe";
   _tstringA stem = engine->RemoteUrl("Bin\\LauncherCfg\\NewUpdateCfg.xml");
   stem = stem.Left(static_cast<size_t>(stem.ReverseFind('.')));
 
@@ -42,9 +44,12 @@ void CUpdateModule::ProbeUpdateCfgThread() {
     do {
       engine->latestNumber_ = _tstringA(n);
       url = n == 0 ? stem + ".xml" : stem + "_" + _tstringA(n) + ".xml";
-      size = engine->DownloadFile(url, "", "", "", target, true);
+      // Fetched beside the target: an empty copy must not replace the last good one.
+      size = engine->DownloadFile(url, "", "", "", probe, true);
+      if (size != 0) platform::fs::MoveFile(probe, target);
       ++n;
     } while (size != 0 && n - first <= kProbeBound);
+    platform::fs::DeleteFile(probe);
 
     if (n - 1 == first && size == 0) {
       engine->SetLog(kLogFile, engine_texts::kProbeFirstFailed, UrlForLog(url).c_str(), first);
