@@ -20,8 +20,9 @@ _tstringA FailureText(const _tstringA& url, const _tstringA& localPath, int resu
 
 }  // namespace
 
-uint32_t CUpdateModule::DownloadFile(const _tstringA& url, const _tstringA& ftpUser, const _tstringA& ftpPassword,
-                                     const _tstringA& ftpPort, const _tstringA& localPath, bool showProgress) {
+uint32_t CUpdateModule::DownloadFile(const _tstringA& url, const _tstringA& ftpUser,
+                                     const _tstringA& ftpPassword, const _tstringA& ftpPort,
+                                     const _tstringA& localPath, bool showProgress) {
   const int slash = url.ReverseFind('/');
   const _tstringA fileName = slash < 0 ? url : url.Mid(static_cast<size_t>(slash) + 1, url.size());
   const _tstringA target = localPath.empty() ? _tstringA(patchTempPath_ + fileName) : localPath;
@@ -42,7 +43,8 @@ uint32_t CUpdateModule::DownloadFile(const _tstringA& url, const _tstringA& ftpU
     }
   } catch (const PatchException& e) {
     if (showProgress)
-      SetLogText(kLogWindow, FormatTableText(e.GetCode() == 5 ? "CREATE_ERROR" : "DOWNLOADED_ERROR", fileName));
+      SetLogText(kLogWindow,
+                 FormatTableText(e.GetCode() == 5 ? "CREATE_ERROR" : "DOWNLOADED_ERROR", fileName));
     SetLogText(kLogFile, e.GetMessage());
     return 0;
   }

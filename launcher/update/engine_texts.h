@@ -5,7 +5,8 @@
 namespace engine_texts {
 
 // "客户端损坏，请修复!" (the client is damaged, please repair it)
-inline constexpr char kClientDamaged[] = "\xBF\xCD\xBB\xA7\xB6\xCB\xCB\xF0\xBB\xB5\xA3\xAC\xC7\xEB\xD0\xDE\xB8\xB4!";
+inline constexpr char kClientDamaged[] =
+    "\xBF\xCD\xBB\xA7\xB6\xCB\xCB\xF0\xBB\xB5\xA3\xAC\xC7\xEB\xD0\xDE\xB8\xB4!";
 
 // "%s 下载失败，当前版本%d" (%s download failed, current version %d)
 inline constexpr char kProbeFirstFailed[] =

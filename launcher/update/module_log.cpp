@@ -20,9 +20,13 @@ std::string Time(const platform::LocalTime& t, const char* first, const char* se
 
 std::string ModuleLogStamp(const platform::LocalTime& t) { return Date(t) + " " + Time(t, "_", "_", ""); }
 
-std::string ModuleLogHeaderTime(const platform::LocalTime& t) { return Date(t) + " " + Time(t, ":", ":", ""); }
+std::string ModuleLogHeaderTime(const platform::LocalTime& t) {
+  return Date(t) + " " + Time(t, ":", ":", "");
+}
 
-std::string ModuleLogErrorStamp(const platform::LocalTime& t) { return Date(t) + "_" + Time(t, "h", "m", "s"); }
+std::string ModuleLogErrorStamp(const platform::LocalTime& t) {
+  return Date(t) + "_" + Time(t, "h", "m", "s");
+}
 
 const char* ModeTextKey(int mode) {
   switch (mode) {

@@ -58,8 +58,8 @@ bool CUpdateModule::UpdateServerList() {
   const std::string published = patchTempPath_ + kServerListName;
 
   if (!packageMode_) {
-    const _tstringA url = RemoteUrl("Bin\\config\\serverlist.ini") + "?r=" +
-                          _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
+    const _tstringA url = RemoteUrl("Bin\\config\\serverlist.ini") +
+                          "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
     if (DownloadFile(url, "", "", "", published, true) == 0) return false;
     const int32_t installedVersion = ReadServerListVersion(installed);
     const int32_t publishedVersion = ReadServerListVersion(published);

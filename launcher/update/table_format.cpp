@@ -4,7 +4,7 @@
 
 bool FormatConversionsMatch(const std::string& text, const std::string& kinds) {
   const std::string format = text.c_str();  // printf stops at a zero byte
-  size_t next = 0;  // the kind the next conversion must have
+  size_t next = 0;                          // the kind the next conversion must have
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
     ++i;

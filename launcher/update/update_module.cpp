@@ -25,7 +25,8 @@ void OnTransferProgress(uint64_t total, uint64_t done) {
   CUpdateModule* engine = CUpdateModule::Current();
   if (!engine) return;
   // An unknown size gives no fraction.
-  const float value = total ? static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) : 0.0f;
+  const float value =
+      total ? static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) : 0.0f;
   engine->ReportProgress(CUpdateModule::kSingleProgress, value);
 }
 
@@ -34,11 +35,13 @@ void OnFullPackageProgress(uint64_t total, uint64_t done) {
   if (!engine) return;
   const auto doneMb = static_cast<uint32_t>(static_cast<double>(done) / 1048576.0);
   const auto totalMb = static_cast<uint32_t>(static_cast<double>(total) / 1048576.0);
-  platform::PostMessage(engine->GetWindow(), LM_FULL_PACKAGE_PROGRESS, doneMb, static_cast<platform::LParam>(totalMb));
+  platform::PostMessage(engine->GetWindow(), LM_FULL_PACKAGE_PROGRESS, doneMb,
+                        static_cast<platform::LParam>(totalMb));
 }
 
 void ToModuleLog(const char* line) {
-  if (CUpdateModule* engine = CUpdateModule::Current()) engine->SetLogText(CUpdateModule::kLogFile, line ? line : "");
+  if (CUpdateModule* engine = CUpdateModule::Current())
+    engine->SetLogText(CUpdateModule::kLogFile, line ? line : "");
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ void CUpdateModule::FetchClientListThread() {
   const _tstringA target = engine->patchTempPath_ + update_paths::kClientFileListName;
 
   _tstringA versions;
-  versions.Format(2, "Launcher.exe,LocalVersion=%s,LatestVersion=%s", engine->versions_.installedClient.c_str(),
-                  engine->versions_.publishedClient.c_str());
+  versions.Format(2, "Launcher.exe,LocalVersion=%s,LatestVersion=%s",
+                  engine->versions_.installedClient.c_str(), engine->versions_.publishedClient.c_str());
   SendUsageReport(versions, 3200);
 
   if (!engine->packageMode_) {
@@ -49,17 +49,17 @@ void CUpdateModule::BuildDownloadListThread() {
   SendUsageReport(kReportText, 3220);
   const DownloadListHeader header{engine->baseUrl_, engine->windowText_, engine->logStamp_};
   const DownloadListOutcome outcome =
-      BuildDownloadList(engine->patchTempPath_ + update_paths::kClientFileListName, engine->clientMap_, header,
-                        engine->patchTempPath_ + update_paths::kDownloadListName);
+      BuildDownloadList(engine->patchTempPath_ + update_paths::kClientFileListName, engine->clientMap_,
+                        header, engine->patchTempPath_ + update_paths::kDownloadListName);
   using Result = DownloadListOutcome::Result;
   if (outcome.result != Result::kWritten) {
     if (outcome.result == Result::kListNotLoaded) SendUsageReport(kReportText, 3221);
     if (outcome.result == Result::kListHasNoRoot) SendUsageReport(kReportText, 3222);
     // Without a list the downloader is never told, so the window would wait
     // for ever: it gets the failure of the client list instead.
-    engine->SetLog(kLogFile | kLogWindow, "%s", outcome.result == Result::kWriteFailed
-                                                     ? "TmpDownloadList.xml could not be written"
-                                                     : engine_texts::kClientListBad);
+    engine->SetLog(kLogFile | kLogWindow, "%s",
+                   outcome.result == Result::kWriteFailed ? "TmpDownloadList.xml could not be written"
+                                                          : engine_texts::kClientListBad);
     engine->Send(LM_CLIENT_LIST_FAILED);
     engine->CloseModuleLog();
     return;

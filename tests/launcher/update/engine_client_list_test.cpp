@@ -43,8 +43,10 @@ class HandOffTest : public EngineTest {
   // The fake downloader, answering the order and recording what it got.
   void StartFetcher() {
     testing_support::WriteFile("fetch.script", "on 4024\n  result 1\n");
-    ASSERT_TRUE(fetcher_.Start(BinPath("fake_fetcher"), {"--script", "fetch.script", "--record", "fetcher.txt"}));
-    ASSERT_TRUE(platform::PumpMessagesUntil([] { return platform::FindWindow(nullptr, "Fetcher.exe") != 0; }, 10000));
+    ASSERT_TRUE(
+        fetcher_.Start(BinPath("fake_fetcher"), {"--script", "fetch.script", "--record", "fetcher.txt"}));
+    ASSERT_TRUE(
+        platform::PumpMessagesUntil([] { return platform::FindWindow(nullptr, "Fetcher.exe") != 0; }, 10000));
   }
 
   NginxServer server_;
@@ -54,22 +56,42 @@ class HandOffTest : public EngineTest {
 TEST_F(HandOffTest, TheClientListIsFetchedAndTheDownloaderTold) {
   struct Row {
     const char* name;
-    int inner;  // installed and published inner version
+    int inner;             // installed and published inner version
     const char* listName;  // published client list; nullptr: none
     const char* listBytes;
     uint32_t lastMessage;
     std::vector<int> codes;
     bool told;
   } rows[] = {
-      {"numbered list", 7, "clientfilelist_7.xml", kPublishedList, LM_START_FETCHER,
-       {3200, 3210, 3219, 3220, 3229}, true},
-      {"latest number 0: unnumbered list", 0, "clientfilelist.xml", kPublishedList, LM_START_FETCHER,
-       {3200, 3210, 3219, 3220, 3229}, true},
+      {"numbered list",
+       7,
+       "clientfilelist_7.xml",
+       kPublishedList,
+       LM_START_FETCHER,
+       {3200, 3210, 3219, 3220, 3229},
+       true},
+      {"latest number 0: unnumbered list",
+       0,
+       "clientfilelist.xml",
+       kPublishedList,
+       LM_START_FETCHER,
+       {3200, 3210, 3219, 3220, 3229},
+       true},
       {"list missing", 7, nullptr, "", LM_CLIENT_LIST_FAILED, {3200, 3210, 3211}, false},
-      {"list unreadable", 7, "clientfilelist_7.xml", "<Root><File", LM_CLIENT_LIST_FAILED,
-       {3200, 3210, 3219, 3220, 3221}, false},
-      {"list without Root", 7, "clientfilelist_7.xml", "<List/>", LM_CLIENT_LIST_FAILED,
-       {3200, 3210, 3219, 3220, 3222}, false},
+      {"list unreadable",
+       7,
+       "clientfilelist_7.xml",
+       "<Root><File",
+       LM_CLIENT_LIST_FAILED,
+       {3200, 3210, 3219, 3220, 3221},
+       false},
+      {"list without Root",
+       7,
+       "clientfilelist_7.xml",
+       "<List/>",
+       LM_CLIENT_LIST_FAILED,
+       {3200, 3210, 3219, 3220, 3222},
+       false},
   };
   ASSERT_TRUE(server_.running());
   StartFetcher();
@@ -113,7 +135,8 @@ TEST_F(HandOffTest, TheClientListIsFetchedAndTheDownloaderTold) {
     }
     // The version report names both client versions.
     const std::string reports = ReadFile(dir_ / "tally.txt");
-    EXPECT_NE(reports.find("~0~3200~0~Launcher.exe,LocalVersion=2016.05.03,LatestVersion="), std::string::npos)
+    EXPECT_NE(reports.find("~0~3200~0~Launcher.exe,LocalVersion=2016.05.03,LatestVersion="),
+              std::string::npos)
         << reports;
   }
 }

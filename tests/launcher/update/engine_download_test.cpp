@@ -22,13 +22,16 @@ TEST(TableFormat, ConversionsMustFitTheArguments) {
     const char* kinds;
     bool fits;
   } rows[] = {
-      {"%s -> %s: %d", "ssd", true},   {"%s %-20s %5u", "ssd", true}, {"%s %s", "ssd", false},
-      {"%s %s %s", "ssd", false},      {"%s %s %d %d", "ssd", false}, {"%d %s %s", "ssd", false},
-      {"%s %s %ld", "ssd", false},     {"%s %*s %d", "ssd", false},   {"%s %s %n", "ssd", false},
-      {"100%% %s %s %x", "ssd", true}, {"plain", "", true},           {"%s", "s", true},
-      {"%hs", "s", false},             {"%s %s %", "ssd", false},
+      {"%s -> %s: %d", "ssd", true}, {"%s %-20s %5u", "ssd", true},
+      {"%s %s", "ssd", false},       {"%s %s %s", "ssd", false},
+      {"%s %s %d %d", "ssd", false}, {"%d %s %s", "ssd", false},
+      {"%s %s %ld", "ssd", false},   {"%s %*s %d", "ssd", false},
+      {"%s %s %n", "ssd", false},    {"100%% %s %s %x", "ssd", true},
+      {"plain", "", true},           {"%s", "s", true},
+      {"%hs", "s", false},           {"%s %s %", "ssd", false},
   };
-  for (const Row& row : rows) EXPECT_EQ(FormatConversionsMatch(row.format, row.kinds), row.fits) << row.format;
+  for (const Row& row : rows)
+    EXPECT_EQ(FormatConversionsMatch(row.format, row.kinds), row.fits) << row.format;
 }
 
 class DownloadFileTest : public EngineTest {
@@ -48,7 +51,9 @@ TEST_F(DownloadFileTest, TheUrlIsLowerCasedAndTheLocalNameKeepsItsCase) {
   EXPECT_EQ(engine_->DownloadFile(url, "", "", "", "", true), 5u);
   // An empty local path: "PatchTemp" + the name after the last "/".
   EXPECT_EQ(ReadFile(dir_ / "LauncherCfg/PatchTemp/File.TXT"), "hello");
-  EXPECT_NE(server_.AccessLog().find("GET /dir/file.txt "), std::string::npos);
+  const std::string log = engine_test::WaitForAccessLog(
+      server_, [](const std::string& text) { return text.find("GET /dir/file.txt ") != std::string::npos; });
+  EXPECT_NE(log.find("GET /dir/file.txt "), std::string::npos) << log;
 }
 
 TEST_F(DownloadFileTest, FailuresLogTwoLinesWithTheTableTexts) {
@@ -63,9 +68,11 @@ TEST_F(DownloadFileTest, FailuresLogTwoLinesWithTheTableTexts) {
   };
   const std::string url = server_.Url("/missing.bin");
   const std::string masked = "http://u:***@127.0.0.1:" + std::to_string(server_.port()) + "/missing.bin";
-  const std::string withPassword = "http://u:secret@127.0.0.1:" + std::to_string(server_.port()) + "/missing.bin";
+  const std::string withPassword =
+      "http://u:secret@127.0.0.1:" + std::to_string(server_.port()) + "/missing.bin";
   const std::string local = LauncherFolder() + "got.bin";
-  rows[0].fileLine = "error " + masked + " -> " + local + " code " + std::to_string(CINetDownLoad::kTransferFailed) + "\r\n";
+  rows[0].fileLine =
+      "error " + masked + " -> " + local + " code " + std::to_string(CINetDownLoad::kTransferFailed) + "\r\n";
   rows[1].fileLine = "\r\n";
   rows[2].fileLine = "\r\n";
   for (const Row& row : rows) {

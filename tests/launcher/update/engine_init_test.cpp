@@ -51,7 +51,8 @@ TEST_F(EngineTest, AFailedStartLeavesAnErrorLogNamedByTheModeText) {
        "ParseUpdateCfg(\"LauncherCfg\\ClientFileList.xml\") function return false, update modual initBasic() "
        "failed!\r\n"},
       {"launcher list missing", "LauncherCfg/LauncherFileList.xml", "\xD7\xD4\xB6\xAF",
-       "ParseUpdateCfg(\"LauncherCfg\\LauncherFileList.xml\") function return false, update modual initBasic() "
+       "ParseUpdateCfg(\"LauncherCfg\\LauncherFileList.xml\") function return false, update modual "
+       "initBasic() "
        "failed!\r\n"},
       {"configuration missing, no mode text", "LauncherCfg/NewUpdateCfg.xml", nullptr,
        "ParseUpdateCfg(\"LauncherCfg\\NewUpdateCfg.xml\") function return false, update modual initBasic() "
@@ -83,7 +84,8 @@ TEST_F(EngineTest, AFailedStartLeavesAnErrorLogNamedByTheModeText) {
     const std::string stamp = name.substr(prefix.size(), name.size() - prefix.size() - 4);
     int y, mo, d, h, mi, s;
     char tail = 0;
-    EXPECT_EQ(std::sscanf(stamp.c_str(), "%d.%d.%d_%dh%dm%ds%c", &y, &mo, &d, &h, &mi, &s, &tail), 6) << stamp;
+    EXPECT_EQ(std::sscanf(stamp.c_str(), "%d.%d.%d_%dh%dm%ds%c", &y, &mo, &d, &h, &mi, &s, &tail), 6)
+        << stamp;
     // The name is GBK: read it through the launcher's own paths.
     const std::string errorLog = LauncherFolder() + "LauncherCfg\\PatchTemp\\" + name;
     std::string log;
@@ -108,6 +110,16 @@ TEST_F(EngineTest, WithoutAPatchTempFolderTheStartFailsWithoutALog) {
   EXPECT_FALSE(Init());
   EXPECT_TRUE(Received(LM_INIT_FAILED));
   EXPECT_FALSE(platform::fs::Exists("LauncherCfg\\PatchTemp"));
+}
+
+TEST_F(EngineTest, OrganiserProgressIsPostedWithTheLowWordsOfItsCounts) {
+  InstallClient("3", "http://t/", "http://n/");
+  ASSERT_TRUE(Init());
+  CUpdateModule::PostOrganiseProgress(0x100000005ull, 0x200000003ull);
+  ASSERT_TRUE(platform::PumpMessagesUntil([this] { return Received(LM_ORGANISE_PROGRESS); }, 5000));
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_EQ(arguments_[0].first, 3u);  // done
+  EXPECT_EQ(arguments_[0].second, 5);  // total
 }
 
 }  // namespace

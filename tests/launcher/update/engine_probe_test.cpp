@@ -2,6 +2,7 @@
 // server list.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,8 @@ using testing_support::WriteFile;
 constexpr char kCfgDir[] = "/upda/xclient_unpack/bin/launchercfg/";
 
 // Requests of the access log whose path starts with `prefix`, in order.
-std::vector<std::string> Requests(const NginxServer& server, const std::string& prefix) {
+std::vector<std::string> Requests(const std::string& log, const std::string& prefix) {
   std::vector<std::string> paths;
-  const std::string log = server.AccessLog();
   size_t pos = 0;
   while ((pos = log.find("\"GET ", pos)) != std::string::npos) {
     pos += 5;
@@ -54,11 +54,11 @@ class ProbeTest : public EngineTest {
 TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
   struct Row {
     const char* name;
-    const char* inner;  // installed inner version
+    const char* inner;                                // installed inner version
     std::vector<std::pair<std::string, int>> copies;  // published name, inner version (-1: zero bytes)
     uint32_t message;
     std::vector<std::string> requests;
-    int latest;  // -1: no latest number logged
+    int latest;     // -1: no latest number logged
     int localCopy;  // inner version of the local copy, -1: none
   };
   const std::vector<Row> rows = {
@@ -114,7 +114,7 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
     platform::fs::DeleteTree(server_.DocRoot() + "/upda");
     for (const auto& copy : row.copies)
       Publish(copy.first, copy.second < 0 ? std::string() : PublishedCfg(copy.second));
-    const size_t before = Requests(server_, kCfgDir).size();
+    const size_t before = Requests(server_.AccessLog(), kCfgDir).size();
     InstallClient(row.inner, base, base);
     NewEngine();
     ASSERT_TRUE(Init());
@@ -122,7 +122,10 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
     ASSERT_TRUE(RunUntil(row.message));
     EXPECT_FALSE(Received(row.message == LM_COMPARE_DONE ? LM_NETWORK_ERROR : LM_COMPARE_DONE));
 
-    std::vector<std::string> made = Requests(server_, kCfgDir);
+    const std::string access = engine_test::WaitForAccessLog(server_, [&](const std::string& log) {
+      return Requests(log, kCfgDir).size() >= before + row.requests.size();
+    });
+    std::vector<std::string> made = Requests(access, kCfgDir);
     made.erase(made.begin(), made.begin() + static_cast<long>(before));
     std::vector<std::string> expected;
     for (const auto& name : row.requests) expected.push_back(kCfgDir + name);
@@ -135,8 +138,9 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
     } else {
       const std::string first = (BaseUrl() + "\\xclient_unpack\\Bin\\LauncherCfg\\NewUpdateCfg_5.xml");
       // The failed URL is logged as the engine built it, with its number.
-      EXPECT_NE(log.find(Gbk("\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE%d", 5)),
-                std::string::npos)
+      EXPECT_NE(
+          log.find(Gbk("\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE%d", 5)),
+          std::string::npos)
           << log;
       EXPECT_NE(log.find(first + " "), std::string::npos) << log;
       EXPECT_NE(log.find("close log,ExitReason:"), std::string::npos);
@@ -207,16 +211,18 @@ TEST_F(ProbeTest, ThePublishedServerListReplacesAnOlderOne) {
     EXPECT_EQ(ReadFile(dir_ / "config/serverlist.ini"), row.replaced ? row.published : row.installed);
     const std::string log = ModuleLog();
     const std::string line = std::string("ServerList.ini ") +
-                             "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE" + row.logged +
-                             "\r\n";
+                             "\xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE" +
+                             row.logged + "\r\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     // The failed copy under the lock leaves one empty line.
     EXPECT_EQ(log.find(line + "\r\n") != std::string::npos, row.lock && row.readOnly) << log;
     if (row.readOnly) platform::fs::SetReadOnly("config\\serverlist.ini", false);
   }
   // Every request carried the "?r=" time.
-  const std::vector<std::string> lists = Requests(server_, "/upda/xclient_unpack/bin/config/serverlist.ini?r=");
-  EXPECT_EQ(lists.size(), sizeof rows / sizeof rows[0]);
+  const char kLists[] = "/upda/xclient_unpack/bin/config/serverlist.ini?r=";
+  const std::string access = engine_test::WaitForAccessLog(
+      server_, [&](const std::string& log) { return Requests(log, kLists).size() >= std::size(rows); });
+  EXPECT_EQ(Requests(access, kLists).size(), std::size(rows));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,22 +25,26 @@
 
 namespace engine_test {
 
-inline std::string BinPath(const std::string& program) { return std::string(LAUNCHER_BIN_DIR) + "/" + program; }
+inline std::string BinPath(const std::string& program) {
+  return std::string(LAUNCHER_BIN_DIR) + "/" + program;
+}
 
 // An installed client: its lists and "NewUpdateCfg.xml" with the servers.
 inline void InstallClient(const std::string& innerVersion, const std::string& telecomUrl,
                           const std::string& netcomUrl) {
   using testing_support::WriteFile;
-  WriteFile("LauncherCfg/LauncherFileList.xml", "<Root><File FileName=\"..\\bin\\a.dll\" MD5=\"m\" Size=\"1\"/></Root>");
+  WriteFile("LauncherCfg/LauncherFileList.xml",
+            "<Root><File FileName=\"..\\bin\\a.dll\" MD5=\"m\" Size=\"1\"/></Root>");
   WriteFile("LauncherCfg/ClientFileList.xml",
             "<Root><File FileName=\"..\\data\\same.pak\" MD5=\"s\" Size=\"3\"/>"
             "<File FileName=\"..\\data\\old.pak\" MD5=\"o\" Size=\"4\"/></Root>");
-  const std::string servers = "<Netcom><UpdateInfoURL>" + netcomUrl + "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" +
-                              telecomUrl + "</UpdateInfoURL></Telecom>";
+  const std::string servers = "<Netcom><UpdateInfoURL>" + netcomUrl +
+                              "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + telecomUrl +
+                              "</UpdateInfoURL></Telecom>";
   const std::string inner = innerVersion.empty() ? "" : "<InnerVersion>" + innerVersion + "</InnerVersion>";
-  WriteFile("LauncherCfg/NewUpdateCfg.xml",
-            "<Root><Version><ClientVersion>2016.05.03</ClientVersion>" + inner + "</Version><InternetUpdate>" +
-                servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>");
+  WriteFile("LauncherCfg/NewUpdateCfg.xml", "<Root><Version><ClientVersion>2016.05.03</ClientVersion>" +
+                                                inner + "</Version><InternetUpdate>" + servers +
+                                                "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>");
 }
 
 // A published configuration of inner version `inner`.
@@ -47,6 +52,20 @@ inline std::string PublishedCfg(int inner) {
   return "<Root><Version><ClientVersion>2016.06.01</ClientVersion><InnerVersion>" + std::to_string(inner) +
          "</InnerVersion></Version><InternetUpdate><Netcom><UpdateInfoURL>x</UpdateInfoURL></Netcom>"
          "<Telecom><UpdateInfoURL>x</UpdateInfoURL></Telecom></InternetUpdate></Root>";
+}
+
+// nginx writes a request's log line after answering it: the log once
+// `done` holds for it (or as it is after 10 s).
+inline std::string WaitForAccessLog(const testing_support::NginxServer& server,
+                                    const std::function<bool(const std::string& log)>& done) {
+  std::string log;
+  platform::PumpMessagesUntil(
+      [&] {
+        log = server.AccessLog();
+        return done(log);
+      },
+      10000);
+  return log;
 }
 
 // Report codes in the order "tally.dll" received them.
@@ -77,8 +96,9 @@ class EngineTest : public ::testing::Test {
                        {"DOWNLOADING_FIELS_ERROR_CODE", "error %s -> %s code %d"}});
     window_ = platform::CreateWindow(
         "EngineTestWnd", "Engine test",
-        [this](platform::WindowHandle, uint32_t m, platform::WParam, platform::LParam) {
+        [this](platform::WindowHandle, uint32_t m, platform::WParam w, platform::LParam l) {
           received_.push_back(m);
+          arguments_.emplace_back(w, l);
           auto next = nextStage_.find(m);
           if (next != nextStage_.end()) engine_->StartStage(next->second);
           return platform::LResult{0};
@@ -128,8 +148,8 @@ class EngineTest : public ::testing::Test {
 
   // Handles messages until `message` arrived and every stage thread ended.
   bool RunUntil(uint32_t message, uint32_t timeoutMs = 20000) {
-    return platform::PumpMessagesUntil(
-        [&] { return Received(message) && engine_->LiveStageThreads() == 0; }, timeoutMs);
+    return platform::PumpMessagesUntil([&] { return Received(message) && engine_->LiveStageThreads() == 0; },
+                                       timeoutMs);
   }
 
   // The module log of this run, as written so far.
@@ -143,6 +163,7 @@ class EngineTest : public ::testing::Test {
   platform::WindowHandle window_ = 0;
   std::unique_ptr<CUpdateModule> engine_;
   std::vector<uint32_t> received_;
+  std::vector<std::pair<platform::WParam, platform::LParam>> arguments_;  // of each received message
   std::vector<std::string> texts_;
   // The stage the window starts when a message arrives, as the main window does.
   std::map<uint32_t, CUpdateModule::StageFunction> nextStage_{
