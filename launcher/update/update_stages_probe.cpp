@@ -1,5 +1,8 @@
 // The line check: choice of the update line, the kickoff, and the probe for
 // the newest published update configuration.
+#include <algorithm>
+#include <cstdint>
+
 #include "launcher/transfer/url_for_log.h"
 #include "launcher/update/engine_texts.h"
 #include "launcher/update/launcher_messages.h"
@@ -37,7 +40,10 @@ void CUpdateModule::ProbeUpdateCfgThread() {
   stem = stem.Left(static_cast<size_t>(stem.ReverseFind('.')));
 
   if (!engine->packageMode_) {
-    const int first = static_cast<int>(engine->versions_.installedInner.ToInt());
+    // Held where counting on by the bound cannot overflow.
+    const int64_t installed = engine->versions_.installedInner.ToInt();
+    const int first =
+        static_cast<int>(std::clamp<int64_t>(installed, INT32_MIN, INT32_MAX - kProbeBound - 1));
     int n = first;
     _tstringA url;
     uint32_t size = 0;
