@@ -6,9 +6,11 @@
 namespace {
 
 std::mutex g_mutex;
+// Never destroyed: the engine's static object still looks up texts when it
+// closes its log at process exit.
 std::map<std::string, std::string>& Table() {
-  static std::map<std::string, std::string> table;
-  return table;
+  static auto* table = new std::map<std::string, std::string>;
+  return *table;
 }
 
 constexpr size_t kNoConversion = std::string::npos;

@@ -1,0 +1,38 @@
+// Fixed texts of the update engine's stages, as the GBK bytes they are at run
+// time; the comment gives the characters and their meaning.
+#pragma once
+
+namespace engine_texts {
+
+// "客户端损坏，请修复!" (the client is damaged, please repair it)
+inline constexpr char kClientDamaged[] =
+    "\xBF\xCD\xBB\xA7\xB6\xCB\xCB\xF0\xBB\xB5\xA3\xAC\xC7\xEB\xD0\xDE\xB8\xB4!";
+
+// "%s 下载失败，当前版本%d" (%s download failed, current version %d)
+inline constexpr char kProbeFirstFailed[] =
+    "%s \xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE%d";
+
+// "当前版本%d" (current version %d)
+inline constexpr char kProbeLatest[] = "\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE%d";
+
+// "ServerList.ini 下载成功，当前版本%d:%d" (server list downloaded, current
+// version installed:published)
+inline constexpr char kServerListDownloaded[] =
+    "ServerList.ini \xCF\xC2\xD4\xD8\xB3\xC9\xB9\xA6\xA3\xAC\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE%d:%d";
+
+// "需要更新的Client文件个数:%d 总大小:%u" (client files to update: %d,
+// total size: %u)
+inline constexpr char kClientFilesToUpdate[] =
+    "\xD0\xE8\xD2\xAA\xB8\xFC\xD0\xC2\xB5\xC4"
+    "Client\xCE\xC4\xBC\xFE\xB8\xF6\xCA\xFD:%d \xD7\xDC\xB4\xF3\xD0\xA1:%u";
+
+// "比对服务器(%s)" (comparison server (%s))
+inline constexpr char kComparisonServer[] = "\xB1\xC8\xB6\xD4\xB7\xFE\xCE\xF1\xC6\xF7(%s)";
+
+// "解析下载的ClientFileList.xml错误" (the downloaded client file list cannot
+// be read)
+inline constexpr char kClientListBad[] =
+    "\xBD\xE2\xCE\xF6\xCF\xC2\xD4\xD8\xB5\xC4"
+    "ClientFileList.xml\xB4\xED\xCE\xF3";
+
+}  // namespace engine_texts

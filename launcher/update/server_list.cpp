@@ -1,0 +1,74 @@
+#include "launcher/update/server_list.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "common/scramble_key.h"
+#include "launcher/update/engine_texts.h"
+#include "launcher/update/update_module.h"
+#include "launcher/update/update_paths.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+
+namespace {
+
+constexpr char kTag[] = "#ver:";
+
+// The tag's number, as atoi reads it but held to 32 bits; false without a tag.
+bool FindTag(const std::string& bytes, int32_t& version) {
+  const char* text = bytes.c_str();  // the search ends at a zero byte
+  const char* at = std::strstr(text, kTag);
+  if (!at) return false;
+  const char* p = at + sizeof kTag - 1;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= INT32_MAX) value = value * 10 + (*p - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < INT32_MIN) value = INT32_MIN;
+  version = static_cast<int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int32_t ServerListVersionOf(const std::string& bytes) {
+  int32_t version = 0;
+  if (FindTag(bytes, version)) return version;
+  std::string plain = bytes;
+  scramble::ScrambleServerListBytes(plain);
+  return FindTag(plain, version) ? version : 0;
+}
+
+int32_t ReadServerListVersion(const std::string& path) {
+  std::string bytes;
+  if (!platform::fs::ReadWholeFile(path, bytes)) return 0;
+  return ServerListVersionOf(bytes);
+}
+
+bool CUpdateModule::UpdateServerList() {
+  using namespace update_paths;
+  const std::string folder = launcherFolder_ + kServerListDir;
+  platform::fs::CreateDirs(folder);
+  const std::string installed = folder + kServerListName;
+  const std::string published = patchTempPath_ + kServerListName;
+
+  if (!packageMode_) {
+    const _tstringA url = RemoteUrl("Bin\\config\\serverlist.ini") +
+                          "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
+    if (DownloadFile(url, "", "", "", published, true) == 0) return false;
+    const int32_t installedVersion = ReadServerListVersion(installed);
+    const int32_t publishedVersion = ReadServerListVersion(published);
+    SetLog(kLogFile, engine_texts::kServerListDownloaded, installedVersion, publishedVersion);
+    if (installedVersion >= publishedVersion) return true;
+  }
+  // The lock keeps a read-only list: its attribute then makes the copy fail.
+  if (platform::fs::Exists(installed) && !platform::fs::Exists(folder + kServerListLockName))
+    platform::fs::SetNormal(installed);
+  if (!platform::fs::CopyFile(published, installed, false)) SetLog(kLogFile, "%s", "");
+  return true;
+}

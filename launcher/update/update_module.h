@@ -1,0 +1,168 @@
+// The update engine: one object for the process that holds the update's state
+// and runs the update as a chain of stages. The main window initialises it
+// and drives it: each stage runs on a thread of its own and ends by sending
+// the window a message (launcher_messages.h), whose handler starts the next
+// stage. The stages of each group live in a file of their own
+// (update_stages_*.cpp).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/tstring.h"
+#include "launcher/archive/package_installer.h"
+#include "launcher/transfer/ftp_download.h"
+#include "launcher/transfer/http_download.h"
+#include "launcher/transfer/inet_download.h"
+#include "launcher/update/file_entry.h"
+#include "launcher/update/module_log.h"
+#include "launcher/update/update_versions.h"
+#include "platform/window.h"
+
+// Receives a window text (zero-terminated, GBK).
+using InfoOutputFunCallback = std::function<void(const char* text)>;
+// Receives a progress from 0.0 to 1.0.
+using ProgressFunCallback = std::function<void(float value)>;
+
+struct UpdateInitParams {
+  platform::WindowHandle window = 0;
+  InfoOutputFunCallback infoOutput;
+  ProgressFunCallback singleProgress;
+  ProgressFunCallback totalProgress;
+  std::string windowText;
+  // Empty in the launcher: the running program. Tests name a launcher in a
+  // folder of their own.
+  std::string modulePath;
+};
+
+class CUpdateModule {
+ public:
+  using StageFunction = void (*)();
+
+  // Level bits of SetLog.
+  static constexpr int kLogFile = 1;
+  static constexpr int kLogWindow = 2;
+  // ReportProgress kinds.
+  static constexpr int kSingleProgress = 4;
+  static constexpr int kTotalProgress = 8;
+  // How many numbers after the first the probe tries at most.
+  static constexpr int kProbeBound = 1000;
+  // The kickoff's wait before the probe starts.
+  static constexpr uint32_t kKickoffDelayMs = 500;
+
+  // The newest engine becomes the process-wide one until it is destroyed.
+  CUpdateModule();
+  ~CUpdateModule();
+  CUpdateModule(const CUpdateModule&) = delete;
+  CUpdateModule& operator=(const CUpdateModule&) = delete;
+
+  // The engine the stage threads and the downloader callbacks reach.
+  static CUpdateModule* Current();
+
+  bool InitModule(const UpdateInitParams& params);
+
+  // Level bits: kLogFile to the module log (with CR LF appended),
+  // kLogWindow to the window's info-output callbacks.
+  void SetLog(int level, const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 3, 4)))
+#endif
+      ;
+  // The same for a text that is never used as a format.
+  void SetLogText(int level, std::string text);
+  bool OpenModuleLog();
+  void CloseModuleLog();
+
+  // kSingleProgress or kTotalProgress; other kinds do nothing.
+  void ReportProgress(int kind, float value);
+  // For the pack organiser: posts LM_ORGANISE_PROGRESS (done, total).
+  static void PostOrganiseProgress(uint64_t total, uint64_t done);
+
+  // The stages of the line check and the client download hand-off.
+  void SelectUpdateLine(int line);
+  static void KickoffThread();
+  static void ProbeUpdateCfgThread();
+  static void FetchClientListThread();
+  static void BuildDownloadListThread();
+  void NotifyDownloader();
+  // Compares the installed versions with the downloaded configuration.
+  bool CheckNeedUpdate(bool& parseFailed);
+
+  // One file from the update server (HTTP or "ftp://"); the size written, or
+  // 0 on any failure, which is logged.
+  uint32_t DownloadFile(const _tstringA& url, const _tstringA& ftpUser, const _tstringA& ftpPassword,
+                        const _tstringA& ftpPort, const _tstringA& localPath, bool showProgress);
+  // Installs the published server list when it is newer (or in package mode).
+  bool UpdateServerList();
+
+  // Starts a stage on a thread of its own; false when no thread could be made.
+  bool StartStage(StageFunction stage);
+  // Stage threads that have not yet ended.
+  int LiveStageThreads() const { return liveStages_.load(); }
+
+  _tstringA GetLocalVersion() const { return versions_.GetLocalVersion(); }
+  _tstringA GetLatestVersion() const { return versions_.GetLatestVersion(); }
+  uint32_t GetTotalBytes() const { return totalBytes_; }
+  uint32_t GetLauncherBytes() const { return launcherBytes_; }
+  uint32_t GetClientBytes() const { return clientBytes_; }
+  bool IsPackageMode() const { return packageMode_; }
+  void SetPackageMode(bool packageMode) { packageMode_ = packageMode; }
+  const _tstringA& GetPatchTempPath() const { return patchTempPath_; }
+  const _tstringA& GetLauncherFolder() const { return launcherFolder_; }
+  const _tstringA& GetBaseUrl() const { return baseUrl_; }
+  const _tstringA& GetLatestNumber() const { return latestNumber_; }
+  const _tstringA& GetLogStamp() const { return logStamp_; }
+  const _tstringA& GetModuleLogName() const { return moduleLogName_; }
+  uint32_t GetClientCount() const { return clientCount_; }
+  bool IsInitialised() const { return initialised_; }
+  platform::WindowHandle GetWindow() const { return window_; }
+
+  CINetDownLoad& InetDownloader() { return inet_; }
+  FTP::CFtpDownLoad& FtpDownloader() { return ftp_; }
+  CPackageInstaller& Installer() { return installer_; }
+
+ private:
+  bool initBasic();
+  bool initNet();
+  // The remote path under the base URL's "xclient_unpack" folder.
+  _tstringA RemoteUrl(const char* path) const;
+  void Send(uint32_t message);
+
+  CUpdateModule* previous_ = nullptr;
+
+  _tstringA launcherFolder_;
+  _tstringA modulePath_;
+  bool initialised_ = false;
+  platform::WindowHandle window_ = 0;
+  std::string windowText_;
+  _tstringA logStamp_;
+  std::vector<InfoOutputFunCallback> infoCallbacks_;
+  ProgressFunCallback m_SingleProgressFunc;
+  ProgressFunCallback m_TotalProgressFunc;
+  CModuleLog log_;
+  // Read by a stage while the kickoff sets it after its message returns.
+  std::atomic<int> mode_{0};
+  std::atomic<uint32_t> exitReason_{0};
+  FTP::CFtpDownLoad ftp_;
+  CINetDownLoad inet_;
+  CHttpDownload http_;
+  CPackageInstaller installer_;
+  _tstringA patchTempPath_;
+  std::vector<_tstringA> telecomUrls_;
+  std::vector<_tstringA> netcomUrls_;
+  _tstringA baseUrl_;
+  UpdateVersions versions_;
+  FileEntryMap clientMap_;
+  FileEntryMap launcherMap_;
+  _tstringA latestNumber_;
+  uint32_t totalBytes_ = 0;
+  uint32_t launcherBytes_ = 0;
+  uint32_t clientBytes_ = 0;
+  _tstringA moduleLogName_;
+  uint32_t clientCount_ = 0;
+  bool packageMode_ = false;
+  std::atomic<int> liveStages_{0};
+};
