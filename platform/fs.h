@@ -41,6 +41,8 @@ bool MoveFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Removes a folder with everything in it; true when nothing is left.
 bool DeleteTree(const std::string& path);
+// Removes one empty folder.
+bool RemoveDir(const std::string& path);
 
 struct DirEntry {
   std::string name;  // launcher text (GBK)

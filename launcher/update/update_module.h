@@ -98,6 +98,23 @@ class CUpdateModule {
   // Installs the published server list when it is newer (or in package mode).
   bool UpdateServerList();
 
+  // Client installation, commit and clean-up
+  // Compacts the resource packs; LM_ORGANISE_DONE on success, nothing
+  // otherwise (the organiser has shown its own message box).
+  static void OrganisePacksThread();
+  // Installs the downloaded files and commits the client list, the installed
+  // configuration (unless "NewUpdateCfg.lock" exists or the launcher itself
+  // was replaced) and the installed version; LM_INSTALL_DONE or
+  // LM_INSTALL_FAILED.
+  static void InstallClientFilesThread();
+  // Empties "PatchTemp" but for the files CleanDirectory keeps;
+  // LM_UPDATE_SUCCEEDED.
+  static void CleanupThread();
+  // Deletes the files of a folder tree, except those whose path contains
+  // ".err", ".log" or "NewIncCfg.xml" (and no ".gz"), then removes the
+  // emptied folders. True when `folder` itself is gone.
+  bool CleanDirectory(const _tstringA& folder);
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.

@@ -183,6 +183,8 @@ bool DeleteTree(const std::string& path) {
   return !ec;
 }
 
+bool RemoveDir(const std::string& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
+
 bool ListDir(const std::string& path, std::vector<DirEntry>& entries) {
   entries.clear();
   std::string native = ToNativePath(path);
