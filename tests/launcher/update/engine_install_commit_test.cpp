@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,8 @@ struct CommitCase {
   bool saveVersionBox;
 };
 
+void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<Download> kOnePack{{"data\\new.pak.gz", "brand new"}};
 
 const CommitCase kCommitCases[] = {
@@ -241,6 +244,8 @@ struct FailureCase {
   std::function<void()> arrange;
   bool packWritten;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
     // A loose file whose place is taken by a folder cannot be written.
