@@ -98,6 +98,17 @@ class CUpdateModule {
   // Installs the published server list when it is newer (or in package mode).
   bool UpdateServerList();
 
+  // Launcher self-update
+  static void FetchLauncherListThread();
+  void CompareLauncherFileList();
+  void StartLauncherDownload();
+  static void InstallLauncherFilesThread();
+
+  // Client installation, commit and clean-up
+  static void OrganisePacksThread();
+  static void InstallClientFilesThread();
+  static void CleanupThread();
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.
