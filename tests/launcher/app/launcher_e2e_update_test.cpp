@@ -81,8 +81,10 @@ TEST_F(UpdateTest, RealDownloaderRunsTheChainToItsEnd) {
     EXPECT_EQ(Log().find("main window shown") != std::string::npos, row.shown) << Log();
     platform::PumpMessagesUntil([&] { return GameStarted(); }, row.gameStarted ? 10000 : 500);
     EXPECT_EQ(GameStarted(), row.gameStarted);
-    // "正在下载文件"
-    EXPECT_NE(Stderr().find(Utf8("\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE")), std::string::npos)
+    // "正在安装下载的文件...."
+    EXPECT_NE(
+        Stderr().find(Utf8("\xD5\xFD\xD4\xDA\xB0\xB2\xD7\xB0\xCF\xC2\xD4\xD8\xB5\xC4\xCE\xC4\xBC\xFE....")),
+        std::string::npos)
         << Stderr();
 
     std::vector<std::string> records = PlatformRecords();
@@ -93,14 +95,14 @@ TEST_F(UpdateTest, RealDownloaderRunsTheChainToItsEnd) {
                 Record(kCheckVersionReply,
                        BuildCheckVersionReply(82, e2e::kInstalledVersion, kNewVersion, e2e::kCaption)));
     } else {
-      // The result is the last record, after the progress reports.
-      ASSERT_GE(records.size(), 2u);
+      // The result ends the run; before it only progress reports (how many
+      // depends on how fast the loopback transfer is).
       const std::string& result = records.back();
       EXPECT_TRUE(
           result == Record(kUpdateResult, BuildUpdateResult(82, true, e2e::kInstalledVersion, kNewVersion)) ||
           result == Record(kUpdateResult, BuildUpdateResult(82, true, kNewVersion, kNewVersion)))
           << result.substr(0, 40);
-      EXPECT_EQ(records.front().rfind("10026 1060 ", 0), 0u) << "a progress report";
+      for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i].rfind("10026 1060 ", 0), 0u) << i;
     }
   }
 }
