@@ -57,6 +57,7 @@ bool CPatchDlg::OnInitDialog() {
   const LayoutValues empty;
   const LayoutValues& values = settings_.layout ? settings_.layout->values : empty;
   Report("StartTime", 3009);
+  LauncherLog("main window opened: launch mode %d", settings_.launchMode);
   if (!settings_.platformNamesGiven) settings_.platformNames = ReadPlatformWindowNames();
   reporter_ = std::make_unique<CPlatformReporter>(settings_.platformNames, settings_.launchMode,
                                                   values.gameId, values.caption);
