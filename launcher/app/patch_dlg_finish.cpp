@@ -2,6 +2,7 @@
 // new launcher's, and the messages other programs send.
 #include "common/launcher_log.h"
 #include "common/tstring.h"
+#include "launcher/app/command_line.h"
 #include "launcher/app/game_start.h"
 #include "launcher/app/patch_dlg.h"
 #include "launcher/app/patch_dlg_texts.h"
@@ -15,15 +16,6 @@ namespace texts = patch_dlg_texts;
 namespace {
 
 constexpr char kReportText[] = "Launcher.exe";
-
-// Each part after a blank, only when not empty.
-std::string JoinCommandLine(std::initializer_list<const std::string*> parts) {
-  std::string line;
-  for (const std::string* part : parts) {
-    if (!part->empty()) line += " " + *part;
-  }
-  return line;
-}
 
 }  // namespace
 
@@ -104,7 +96,8 @@ void CPatchDlg::OnInstallDone() {
 
 void CPatchDlg::OnFinish() {
   if (engine_.Installer().LauncherReplaced()) {
-    const std::string line = JoinCommandLine({&settings_.packagePath, &settings_.otherArguments});
+    // A part holding a blank is quoted, so the new launcher gets it whole.
+    const std::string line = BuildRestartCommandLine(settings_.packagePath, settings_.otherArguments, "");
     LauncherLog("%s", line.c_str());
     if (!StartNewLauncher(line)) SetStatus(texts::kRestartFailed);
     Close();
@@ -117,7 +110,7 @@ void CPatchDlg::OnFinish() {
 
 void CPatchDlg::OnRestartLauncher() {
   const std::string line =
-      JoinCommandLine({&settings_.packagePath, &settings_.otherArguments, &settings_.modeOption});
+      BuildRestartCommandLine(settings_.packagePath, settings_.otherArguments, settings_.modeOption);
   LauncherLog(texts::kRestartingNewLauncher, line.c_str());
   if (!StartNewLauncher(line)) view_.ShowMessage(texts::kRestartFailed, settings_.programName);
   Close();

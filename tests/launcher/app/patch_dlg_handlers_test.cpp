@@ -4,6 +4,7 @@
 // would, and reads what the view was told.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ class PatchDlgHandlersTest : public ::testing::Test {
     PatchDlgSettings settings;
     settings.platformNamesGiven = true;  // no platform
     settings.modulePath = platform::FromNativePath(dir_.path()) + "\\launcher.exe";
+    settings.packagePath = "C:\\My Patch.xpack";
+    settings.otherArguments = "-ver:3";
+    settings.modeOption = "-updatebyplatform";
     dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
     ASSERT_TRUE(dlg_->Create());
     ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
@@ -184,6 +188,35 @@ TEST_F(PatchDlgHandlersTest, ButtonStatesOfErrorsAndLocks) {
   Send(FM_QUIT);
   EXPECT_FALSE(dlg_->IsClosed()) << "the normal mode ignores the downloader's quit";
   Send(LM_CLOSE);
+  EXPECT_TRUE(dlg_->IsClosed());
+}
+
+}  // namespace
+
+namespace {
+
+// The new launcher (a fake client standing in, recording its arguments) gets
+// the package, the other arguments and the mode.
+TEST_F(PatchDlgHandlersTest, RestartStartsTheNewLauncherWithTheModeAndCloses) {
+  ASSERT_EQ(std::system(("cp " + app_test::BinDir() + "/fake_client " + (dir_ / "launcher.exe.new")).c_str()),
+            0);
+  setenv("FAKE_CLIENT_RECORD", (dir_ / "new.txt").c_str(), 1);
+  setenv("FAKE_CLIENT_LIFETIME_MS", "200", 1);
+  Send(LM_RESTART_LAUNCHER);
+  EXPECT_TRUE(dlg_->IsClosed());
+  EXPECT_TRUE(view_.boxes.empty());
+  ASSERT_TRUE(platform::PumpMessagesUntil(
+      [&] { return testing_support::ReadFile(dir_ / "new.txt").find("exit") != std::string::npos; }, 10000));
+  const std::string expected = "arg C:\\My Patch.xpack\narg -ver:3\narg -updatebyplatform\n";
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "new.txt").substr(0, expected.size()), expected);
+  unsetenv("FAKE_CLIENT_RECORD");
+  unsetenv("FAKE_CLIENT_LIFETIME_MS");
+}
+
+TEST_F(PatchDlgHandlersTest, FailedRestartShowsTheBoxAndStillCloses) {
+  Send(LM_RESTART_LAUNCHER);
+  // "重启launcher失败"
+  EXPECT_EQ(view_.boxes, std::vector<std::string>{"\xD6\xD8\xC6\xF4launcher\xCA\xA7\xB0\xDC"});
   EXPECT_TRUE(dlg_->IsClosed());
 }
 
