@@ -98,6 +98,12 @@ class CUpdateModule {
   // Installs the published server list when it is newer (or in package mode).
   bool UpdateServerList();
 
+  // Launcher self-update
+  static void FetchLauncherListThread();
+  void CompareLauncherFileList();
+  void StartLauncherDownload();
+  static void InstallLauncherFilesThread();
+
   // Client installation, commit and clean-up
   // Compacts the resource packs; LM_ORGANISE_DONE on success, nothing
   // otherwise (the organiser has shown its own message box).

@@ -1,26 +1,29 @@
-// The launcher program: start-up runs in full; the main window that conducts
-// the update is not built yet, so its place is taken by a stand-in that
-// reports what start-up handed it and returns at once.
-#include <cstdio>
+// The launcher program: start-up, then the main window conducting the update
+// until it closes. Without a display the window is the headless view on
+// standard error.
 #include <string>
 #include <vector>
 
-#include "common/launcher_log.h"
+#include "launcher/app/headless_view.h"
 #include "launcher/app/patch_app.h"
+#include "launcher/app/patch_dlg.h"
+#include "launcher/update/update_module.h"
 #include "platform/text.h"
 
 namespace {
 
-// Stand-in for the main window until the window controller lands.
-void RunMainWindowPlaceholder(CPatchApp& app, MainWindowStart& window) {
-  const LayoutValues& values = window.layout.values;
-  LauncherLog("main window not built yet: launch mode %d, layout %s, caption \"%s\", game id %d; ending",
-              window.launchMode, window.layout.path.c_str(), values.caption.c_str(), values.gameId);
-  std::fprintf(stderr,
-               "launcher: start-up done (launch mode %d, layout %s, arguments \"%s\"); the main window is "
-               "not built yet, so this run ends here\n",
-               window.launchMode, platform::text::AnsiToUtf8(window.layout.path).c_str(),
-               platform::text::AnsiToUtf8(app.OtherArguments()).c_str());
+void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
+  CHeadlessView view;
+  PatchDlgSettings settings;
+  settings.launchMode = window.launchMode;
+  settings.layout = &window.layout;
+  settings.programName = app.ProgramName();
+  settings.packagePath = app.FirstPathArgument();
+  settings.otherArguments = app.OtherArguments();
+  settings.modeOption = app.ModeOption();
+  settings.modulePath = app.ProgramPath();
+  CPatchDlg dlg(view, *CUpdateModule::Current(), std::move(settings));
+  dlg.DoModal();
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ int main(int argc, char** argv) {
   // Arguments arrive in the system's encoding; the launcher works in GBK.
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(platform::text::Utf8ToAnsi(argv[i]));
-  CPatchApp app(RunMainWindowPlaceholder);
+  CPatchApp app(RunMainWindow);
   app.InitInstance(arguments);
   return app.ExitCode();
 }

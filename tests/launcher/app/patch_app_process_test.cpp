@@ -50,10 +50,17 @@ class LauncherProgramTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(LauncherProgramTest, HeadlessRunReachesTheMainWindowStandIn) {
+// Without the installed client's lists the engine cannot start: the window
+// says so and closes.
+TEST_F(LauncherProgramTest, HeadlessRunReachesTheMainWindow) {
   EXPECT_EQ(Launch("launcher.exe", "-ver:3"), 0);
-  EXPECT_NE(Log().find("main window not built yet: launch mode 0"), std::string::npos) << Log();
-  EXPECT_NE(ReadFile(dir_ / "stderr.txt").find("the main window is not built yet"), std::string::npos);
+  EXPECT_NE(Log().find("main window opened: launch mode 0"), std::string::npos) << Log();
+  // "配置文件错误" (configuration file error)
+  EXPECT_NE(ReadFile(dir_ / "stderr.txt")
+                .find("[message box] launcher: "
+                      "\xE9\x85\x8D\xE7\xBD\xAE\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF [OK]"),
+            std::string::npos)
+      << ReadFile(dir_ / "stderr.txt");
 }
 
 TEST_F(LauncherProgramTest, LayoutErrorShowsTheBoxAndExitsWithMinusOne) {
@@ -76,7 +83,7 @@ TEST_F(LauncherProgramTest, SecondLauncherEndsSilentlyAfterAboutSixSeconds) {
   EXPECT_LT(elapsed, 30000u);
   EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "") << "no box";
   EXPECT_NE(Log().find("another launcher is running"), std::string::npos);
-  EXPECT_EQ(Log().find("main window"), std::string::npos);
+  EXPECT_EQ(Log().find("main window opened"), std::string::npos);
 }
 
 TEST_F(LauncherProgramTest, NewCopyReplacesTheProgramAndRestartsIt) {
@@ -92,9 +99,9 @@ TEST_F(LauncherProgramTest, NewCopyReplacesTheProgramAndRestartsIt) {
       [&] {
         struct stat st;
         return stat((Bin() + "/launcher.exe.new").c_str(), &st) != 0 &&
-               Log().find("main window not built yet") != std::string::npos &&
+               Log().find("main window opened") != std::string::npos &&
                Log().find("\xE6\x97\xA5\xE5\xBF\x97\xE5\x85\xB3\xE9\x97\xAD",
-                          Log().find("main window not built yet")) != std::string::npos;
+                          Log().find("main window opened")) != std::string::npos;
       },
       20000))
       << Log();
@@ -104,7 +111,7 @@ TEST_F(LauncherProgramTest, NewCopyReplacesTheProgramAndRestartsIt) {
                "-CheckVersion -checkversion"),
       std::string::npos)
       << log;
-  EXPECT_NE(log.find("main window not built yet: launch mode 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("main window opened: launch mode 1"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The main window's controller: the window of class "VESK_LAUNCHER_TARN"
+// that conducts the update. Each engine stage ends by sending this window a
+// message; the handler changes what the view shows, reports to the platform
+// and starts the next stage. It draws nothing itself: a view (IMainView)
+// shows what it is told.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "launcher/app/layout_file.h"
+#include "launcher/app/main_view.h"
+#include "launcher/app/platform_reports.h"
+#include "launcher/update/update_module.h"
+#include "platform/window.h"
+
+inline constexpr uintptr_t kPaintTimerId = 1001;
+inline constexpr uint32_t kPaintTimerMs = 100;
+
+// What start-up hands the window.
+struct PatchDlgSettings {
+  int launchMode = 0;
+  Layout* layout = nullptr;    // the layout document, written back on a line change
+  std::string programName;     // message box titles
+  std::string packagePath;     // first path argument
+  std::string otherArguments;  // passed on to the game and to a restarted launcher
+  std::string modeOption;      // passed on to a restarted launcher
+  std::string modulePath;      // empty: the running program
+  std::string newLauncherPath = "launcher.exe.new";
+  // The platform's window names; read from the platform's settings when unset.
+  bool platformNamesGiven = false;
+  PlatformWindowNames platformNames;
+};
+
+class CPatchDlg {
+ public:
+  CPatchDlg(IMainView& view, CUpdateModule& engine, PatchDlgSettings settings);
+  ~CPatchDlg();
+  CPatchDlg(const CPatchDlg&) = delete;
+  CPatchDlg& operator=(const CPatchDlg&) = delete;
+
+  // Creates the window and runs its initialisation; false when the window
+  // could not be made or closed during initialisation.
+  bool Create();
+  // Create, then handles messages until the window closes.
+  void DoModal();
+
+  platform::WindowHandle Window() const { return window_; }
+  bool IsClosed() const { return closed_; }
+  bool KeepHidden() const { return keepHidden_; }
+  bool Compared() const { return compared_; }
+  bool NetworkError() const { return networkError_; }
+  uint32_t DownloadedBytes() const { return downloadedBytes_; }
+  const std::string& StatusText() const { return statusText_; }
+  const std::string& SpeedText() const { return speedText_; }
+  const std::string& TimeText() const { return timeText_; }
+  const std::string& SizeText() const { return sizeText_; }
+
+ private:
+  platform::LResult WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam);
+  // Window messages sent to itself are handled at once, as by SendMessage.
+  platform::LResult SendSelf(uint32_t message, platform::WParam wParam = 0, platform::LParam lParam = 0);
+
+  // patch_dlg.cpp
+  bool OnInitDialog();
+  void OnTimer(uintptr_t id);
+  void Close();
+  void SetStatus(const std::string& text);
+  void SetTotalProgress(double value);
+  void SetButton(int index, ButtonState state);
+  void ErrorButtons();
+  void IdleButtons();
+  void RebuildServerVersionText();
+  void SendCheckVersionReply();
+  void SendPlatformResult(bool succeeded);
+  void Report(const std::string& text, int code);
+  void RunOnWindowThread(std::function<void()> work);
+  void DrainWorkerCalls();
+
+  // patch_dlg_chain.cpp
+  bool HandleChainMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
+  void OnCompareDone();
+  void StartUpdate();
+  void OnNetworkError();
+  void OnStartFetcher();
+  void OnLineChange(bool telecom);
+
+  // patch_dlg_fetcher.cpp
+  bool HandleFetcherMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
+  void OnCopyData(const platform::CopyDataStruct* data);
+  void OnFileProgress(uint32_t bytesReceived, bool noSpeed, uint32_t speed);
+  void OnBytes(uint32_t bytes);
+  void OnDownloadDone();
+  void OnFetcherQuit();
+
+  // patch_dlg_finish.cpp
+  bool HandleFinishMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
+  void OnInstallDone();
+  void OnFinish();
+  void OnRestartLauncher();
+  void OnStartHandpatch();
+  bool StartNewLauncher(const std::string& commandLine);
+  bool StartHidden(const std::string& program);
+
+  // patch_dlg_pending_stages.cpp: the stages built elsewhere.
+  void StartFetchLauncherList();
+  void RunCompareLauncherFileList();
+  void RunStartLauncherDownload();
+  void StartInstallLauncherFiles();
+  void StartOrganisePacks();
+  void StartInstallClientFiles();
+  void StartCleanup();
+
+  IMainView& view_;
+  CUpdateModule& engine_;
+  PatchDlgSettings settings_;
+  std::unique_ptr<CPlatformReporter> reporter_;
+  platform::WindowHandle window_ = 0;
+  std::thread::id windowThread_;
+  uint32_t restoreMessage_ = 0, checkVersionMessage_ = 0;
+
+  bool keepHidden_ = true;
+  bool shown_ = false;
+  bool ready_ = false;
+  bool minimised_ = false;
+  bool compared_ = false;
+  bool networkError_ = false;
+  bool closed_ = false;
+  int line_ = 1;  // 1 telecom, 0 netcom
+  std::string statusText_;
+  std::string speedText_ = "0kb/s", timeText_ = "00:00:00", sizeText_ = "0.0Mb/0.0Mb";
+  std::string currentVersionText_, serverVersionText_;
+  uint32_t downloadedBytes_ = 0;
+  uint32_t startTime_ = 0;
+  uint32_t downloadStart_ = 0, downloadTime_ = 0;
+  uint32_t installStart_ = 0, installTime_ = 0;
+
+  // Engine callbacks arrive on stage threads and may outlive this object
+  // (the engine is the process's): they reach it only through the relay.
+  struct Relay {
+    std::mutex mutex;
+    CPatchDlg* dlg = nullptr;
+  };
+  std::shared_ptr<Relay> relay_ = std::make_shared<Relay>();
+  std::mutex workerMutex_;
+  std::deque<std::function<void()>> workerCalls_;
+};
+
+// A private message that runs the callbacks queued by stage threads.
+inline constexpr uint32_t kRunWorkerCallsMessage = platform::WM_USER + 0x3E1;

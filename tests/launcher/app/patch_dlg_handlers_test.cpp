@@ -1,0 +1,223 @@
+// The window's handlers in process: a real engine whose update server does
+// not answer brings the window to the network error, where it waits; the
+// test then sends it messages and records as the downloader and the engine
+// would, and reads what the view was told.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "launcher/app/patch_dlg.h"
+#include "launcher/update/fetcher_contract.h"
+#include "launcher/update/launcher_messages.h"
+#include "launcher/update/string_table.h"
+#include "platform/message_loop.h"
+#include "platform/path.h"
+#include "tests/launcher/app/app_test_env.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::WriteFile;
+
+class RecordingView : public IMainView {
+ public:
+  void SetStatusText(const std::string& text) override { statuses.push_back(text); }
+  void SetSpeedText(const std::string& text) override { speed = text; }
+  void SetTimeText(const std::string& text) override { time = text; }
+  void SetSizeText(const std::string& text) override { size = text; }
+  void SetVersionTexts(const std::string& c, const std::string& s) override {
+    current = c;
+    server = s;
+  }
+  void SetTotalProgress(double value) override { progress = value; }
+  void SetSpinner(bool on) override { spinner = on; }
+  void SetButtonState(int index, ButtonState state) override { buttons[index] = state; }
+  void SetVisible(bool v, bool) override { visible = v; }
+  void Minimise() override {}
+  platform::MessageBoxAnswer ShowMessage(const std::string& text, const std::string&,
+                                         platform::MessageBoxButtons, platform::MessageBoxIcon) override {
+    boxes.push_back(text);
+    return platform::MessageBoxAnswer::Ok;
+  }
+
+  std::vector<std::string> statuses, boxes;
+  std::string speed = "0kb/s", time = "00:00:00", size = "0.0Mb/0.0Mb", current, server;
+  double progress = -1;
+  bool spinner = false, visible = false;
+  std::map<int, ButtonState> buttons;
+};
+
+class PatchDlgHandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Enter();
+    const int port = testing_support::FreeLoopbackPort();  // nothing listens there
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    const std::string servers = "<Netcom><UpdateInfoURL>" + url +
+                                "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
+                                "</UpdateInfoURL></Telecom>";
+    WriteFile("LauncherCfg/NewUpdateCfg.xml",
+              "<Root><Version><ClientVersion>1.0</ClientVersion><InnerVersion>1</InnerVersion></Version>"
+              "<InternetUpdate>" +
+                  servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>");
+    WriteFile("LauncherCfg/LauncherFileList.xml", "<Root></Root>");
+    WriteFile("LauncherCfg/ClientFileList.xml", "<Root></Root>");
+    StringTable::Load({{"CONNECT_NETWORK_ERROR", "network error"},
+                       {"CUR_VERSION", "current: "},
+                       {"LATEST_VERSION", "latest: "},
+                       {"UNKNOWN", "unknown"},
+                       {"DOWNLOADED_ALLINFO_ERROR", "no update information"}});
+    PatchDlgSettings settings;
+    settings.platformNamesGiven = true;  // no platform
+    settings.modulePath = platform::FromNativePath(dir_.path()) + "\\launcher.exe";
+    settings.packagePath = "C:\\My Patch.xpack";
+    settings.otherArguments = "-ver:3";
+    settings.modeOption = "-updatebyplatform";
+    dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
+    ASSERT_TRUE(dlg_->Create());
+    ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
+    ASSERT_TRUE(dlg_->NetworkError());
+    EXPECT_EQ(view_.statuses.back(), "network error");
+    EXPECT_EQ(view_.current, "current: 1.0");
+    EXPECT_EQ(view_.server, "latest: unknown");
+  }
+  void TearDown() override {
+    dlg_.reset();
+    platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 20000);
+    StringTable::Load({});
+  }
+
+  void Send(uint32_t message, platform::WParam w = 0, platform::LParam l = 0) {
+    platform::SendMessage(dlg_->Window(), message, w, l);
+  }
+  void CopyData(uint32_t kind, const std::string& bytes) {
+    platform::CopyDataStruct data;
+    data.dwData = kind;
+    data.cbData = static_cast<uint32_t>(bytes.size());
+    data.lpData = bytes.data();
+    Send(platform::WM_COPYDATA, 0, reinterpret_cast<platform::LParam>(&data));
+  }
+
+  app_test::IsolatedUserFolders folders_;
+  testing_support::TempDir dir_;
+  CUpdateModule engine_;
+  RecordingView view_;
+  std::unique_ptr<CPatchDlg> dlg_;
+};
+
+TEST_F(PatchDlgHandlersTest, FileProgressSpeedTextsAndByteCount) {
+  struct Row {
+    const char* name;
+    uint32_t speed;
+    bool noSpeed;
+    int32_t received;
+    const char* speedText;  // after the record
+    uint32_t downloaded;    // in all so far
+  } rows[] = {
+      {"1024 is still kilobytes", 1024, false, 100, "1024kb/s", 100},
+      {"1025 is megabytes", 1025, false, 200, "1Mb/s", 300},
+      {"3000 is 2 megabytes by integer division", 3000, false, 1, "2Mb/s", 301},
+      {"no speed leaves the text", 7, true, 9, "2Mb/s", 310},
+      {"speed 0 is shown and stops there", 0, false, 90, "0kb/s", 400},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fetcher::ProgressRecord record;
+    record.speedKBps = row.speed;
+    record.noSpeed = row.noSpeed;
+    record.bytesReceived = row.received;
+    CopyData(FM_FILE_PROGRESS, fetcher::EncodeProgressRecord(record));
+    EXPECT_EQ(view_.speed, row.speedText);
+    EXPECT_EQ(dlg_->DownloadedBytes(), row.downloaded);
+    EXPECT_EQ(view_.time, "00:00:00") << "nothing to download in all: no time left";
+    EXPECT_EQ(view_.size, "0.0Mb/0.0Mb");
+  }
+}
+
+TEST_F(PatchDlgHandlersTest, RecordsShorterThanTheirFieldsAreIgnored) {
+  const std::string full = fetcher::EncodeProgressRecord({0, false, 5, 1000});
+  CopyData(FM_FILE_PROGRESS, full.substr(0, fetcher::kProgressRecordSize - 1));
+  CopyData(FM_BYTES, full.substr(0, 4));
+  CopyData(FM_FILE_STARTED, "no-terminator");
+  CopyData(FM_MD5_FAILED, "");
+  EXPECT_EQ(dlg_->DownloadedBytes(), 0u);
+  EXPECT_EQ(view_.speed, "0kb/s");
+  CopyData(FM_FILE_PROGRESS, full);
+  EXPECT_EQ(dlg_->DownloadedBytes(), 1000u);
+  EXPECT_EQ(view_.speed, "5kb/s");
+}
+
+TEST_F(PatchDlgHandlersTest, OrganiseProgressIsDoneOverTotal) {
+  struct Row {
+    const char* name;
+    platform::WParam done;
+    platform::LParam total;
+    double progress;
+  } rows[] = {
+      {"entries, not megabytes", 3, 4, 0.75},
+      {"nothing to organise", 0, 0, 0.0},
+      {"all done", 9, 9, 1.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Send(LM_ORGANISE_PROGRESS, row.done, row.total);
+    EXPECT_DOUBLE_EQ(view_.progress, row.progress);
+  }
+}
+
+TEST_F(PatchDlgHandlersTest, ButtonStatesOfErrorsAndLocks) {
+  Send(LM_UPDATE_INFO_ERROR);
+  EXPECT_EQ(view_.statuses.back(), "no update information");
+  EXPECT_EQ(view_.buttons[10], ButtonState::Disabled);
+  EXPECT_EQ(view_.buttons[9], ButtonState::Normal);
+  EXPECT_EQ(view_.buttons[11], ButtonState::Normal);
+  Send(LM_LOCK_CLOSE);
+  EXPECT_EQ(view_.buttons[1], ButtonState::Disabled);
+  Send(LM_INSTALL_FAILED);
+  EXPECT_EQ(view_.buttons[12], ButtonState::Normal) << "the organiser is offered";
+  EXPECT_DOUBLE_EQ(view_.progress, 1.0);
+  Send(LM_PROGRESS_OVERLAY_ON);
+  EXPECT_TRUE(view_.spinner);
+  Send(LM_PROGRESS_OVERLAY_OFF);
+  EXPECT_FALSE(view_.spinner);
+  EXPECT_FALSE(dlg_->IsClosed());
+  Send(FM_QUIT);
+  EXPECT_FALSE(dlg_->IsClosed()) << "the normal mode ignores the downloader's quit";
+  Send(LM_CLOSE);
+  EXPECT_TRUE(dlg_->IsClosed());
+}
+
+}  // namespace
+
+namespace {
+
+// The new launcher (a fake client standing in, recording its arguments) gets
+// the package, the other arguments and the mode.
+TEST_F(PatchDlgHandlersTest, RestartStartsTheNewLauncherWithTheModeAndCloses) {
+  ASSERT_EQ(std::system(("cp " + app_test::BinDir() + "/fake_client " + (dir_ / "launcher.exe.new")).c_str()),
+            0);
+  setenv("FAKE_CLIENT_RECORD", (dir_ / "new.txt").c_str(), 1);
+  setenv("FAKE_CLIENT_LIFETIME_MS", "200", 1);
+  Send(LM_RESTART_LAUNCHER);
+  EXPECT_TRUE(dlg_->IsClosed());
+  EXPECT_TRUE(view_.boxes.empty());
+  ASSERT_TRUE(platform::PumpMessagesUntil(
+      [&] { return testing_support::ReadFile(dir_ / "new.txt").find("exit") != std::string::npos; }, 10000));
+  const std::string expected = "arg C:\\My Patch.xpack\narg -ver:3\narg -updatebyplatform\n";
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "new.txt").substr(0, expected.size()), expected);
+  unsetenv("FAKE_CLIENT_RECORD");
+  unsetenv("FAKE_CLIENT_LIFETIME_MS");
+}
+
+TEST_F(PatchDlgHandlersTest, FailedRestartShowsTheBoxAndStillCloses) {
+  Send(LM_RESTART_LAUNCHER);
+  // "重启launcher失败"
+  EXPECT_EQ(view_.boxes, std::vector<std::string>{"\xD6\xD8\xC6\xF4launcher\xCA\xA7\xB0\xDC"});
+  EXPECT_TRUE(dlg_->IsClosed());
+}
+
+}  // namespace
