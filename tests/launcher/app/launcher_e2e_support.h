@@ -60,10 +60,7 @@ class LauncherE2eTest : public ::testing::Test {
                            "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml " + Bin() + "/LauncherCfg/")
                               .c_str()),
               0);
-    // The installed client: version 1 of the sample's files.
-    WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg(kInstalledVersion, 1, server_.Url("/")));
-    WriteFile(Bin() + "/LauncherCfg/LauncherFileList.xml", "<Root></Root>");
-    WriteFile(Bin() + "/LauncherCfg/ClientFileList.xml", "<Root></Root>");
+    InstallFirstVersion();
     WriteFile(Bin() + "/LauncherCfg/Vesknet.ini", "");
     Set("TALLY_OUTPUT", dir_ / "tally.txt");
     Set("FAKE_CLIENT_RECORD", dir_ / "client.txt");
@@ -85,6 +82,14 @@ class LauncherE2eTest : public ::testing::Test {
       }
     }
     for (const std::string& name : set_) unsetenv(name.c_str());
+  }
+
+  // The installed client: version 1, with empty lists (so every published
+  // file counts as changed).
+  void InstallFirstVersion() {
+    WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg(kInstalledVersion, 1, server_.Url("/")));
+    WriteFile(Bin() + "/LauncherCfg/LauncherFileList.xml", "<Root></Root>");
+    WriteFile(Bin() + "/LauncherCfg/ClientFileList.xml", "<Root></Root>");
   }
 
   void Set(const std::string& name, const std::string& value) {

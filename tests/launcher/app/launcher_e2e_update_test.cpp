@@ -70,6 +70,7 @@ TEST_F(UpdateTest, RealDownloaderRunsTheChainToItsEnd) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    InstallFirstVersion();  // the row before committed the new version
     std::remove((Bin() + "/log/launcher.l").c_str());
     std::remove((dir_ / "tally.txt").c_str());
     std::remove((dir_ / "client.txt").c_str());
@@ -79,6 +80,10 @@ TEST_F(UpdateTest, RealDownloaderRunsTheChainToItsEnd) {
     EXPECT_GT(TotalBytes(), 500000u) << Log();
     EXPECT_TRUE(CodesInOrder({3009, 3210, 3220, 3230, 3239, 3240, 3249, 3299})) << Tally();
     EXPECT_EQ(Log().find("main window shown") != std::string::npos, row.shown) << Log();
+    // Installed and committed: the loose file holds the new version, and so
+    // does the installed configuration.
+    EXPECT_EQ(ReadFile(Bin() + "/game.dll").rfind(std::string("game library ") + kNewVersion, 0), 0u);
+    EXPECT_NE(ReadFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml").find(kNewVersion), std::string::npos);
     platform::PumpMessagesUntil([&] { return GameStarted(); }, row.gameStarted ? 10000 : 500);
     EXPECT_EQ(GameStarted(), row.gameStarted);
     // "正在安装下载的文件...."
@@ -154,6 +159,7 @@ TEST_F(UpdateTest, DownloaderRecordsAndQuitByMode) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    InstallFirstVersion();  // the row before committed the new version
     std::remove((Bin() + "/log/launcher.l").c_str());
     std::remove((dir_ / "fetcher.txt").c_str());
     // A terminal, so that the progress line with speed and time is drawn.
