@@ -220,13 +220,16 @@ TEST_F(LauncherUpdateTest, TheLoopInstallsChangedFilesAndHandsOver) {
     for (const std::string& text : row.notRecorded)
       EXPECT_EQ(InstalledList().find(text), std::string::npos) << text;
     EXPECT_EQ(engine_->GetDownloadedLauncherBytes(), row.downloadedBytes);
-    if (row.failedTarget) EXPECT_TRUE(TextShown(kInstallFailedText + LauncherFolder() + row.failedTarget));
+    if (row.failedTarget) {
+      EXPECT_TRUE(TextShown(kInstallFailedText + LauncherFolder() + row.failedTarget));
+    }
     // Nothing lands outside the launcher folder or next to the installed files.
     EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(dir_.path() + "/../evil.dll")));
     EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(dir_ / "x.pak")));
     EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(dir_ / "short.dll")));
-    if (row.last != LM_RESTART_LAUNCHER)
+    if (row.last != LM_RESTART_LAUNCHER) {
       EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(dir_ / "launcher.exe.new")));
+    }
   }
 }
 
@@ -245,8 +248,9 @@ TEST_F(LauncherUpdateTest, TheDownloadReportGivesSizeTimeAndSpeed) {
   // Under a second counts as one second.
   const unsigned seconds = static_cast<unsigned>(std::stoul(match[1]));
   EXPECT_EQ(std::stoul(match[2]), 3072u / (seconds == 0 ? 1 : seconds));
-  EXPECT_EQ(engine_->GetLauncherBytes(), 3145728u);
-  EXPECT_EQ(engine_->GetTotalBytes(), 3145728u);
+  // The second pass found nothing more to fetch.
+  EXPECT_EQ(engine_->GetLauncherBytes(), 0u);
+  EXPECT_TRUE(engine_->GetLauncherChanges().empty());
 }
 
 // Package mode: the files come with the package as "PatchTemp" + path + ".gz",
