@@ -98,11 +98,18 @@ class CUpdateModule {
   // Installs the published server list when it is newer (or in package mode).
   bool UpdateServerList();
 
-  // Launcher self-update
+  // Launcher self-update (update_stages_launcher.cpp): the launcher's own
+  // files, brought up to date before the client.
   static void FetchLauncherListThread();
   void CompareLauncherFileList();
   void StartLauncherDownload();
+  static void DownloadLauncherFilesThread();
   static void InstallLauncherFilesThread();
+  // Passes of the launcher loop that may leave a file uninstalled before the
+  // launcher update fails with LM_LAUNCHER_UPDATE_FAILED.
+  static constexpr int kLauncherPassBound = 3;
+  const FileEntryList& GetLauncherChanges() const { return launcherChanges_; }
+  uint32_t GetDownloadedLauncherBytes() const { return downloadedLauncherBytes_; }
 
   // Client installation, commit and clean-up
   // Compacts the resource packs; LM_ORGANISE_DONE on success, nothing
@@ -188,4 +195,8 @@ class CUpdateModule {
   uint32_t clientCount_ = 0;
   bool packageMode_ = false;
   std::atomic<int> liveStages_{0};
+  // Launcher self-update.
+  FileEntryList launcherChanges_;
+  uint32_t downloadedLauncherBytes_ = 0;
+  int launcherFailedPasses_ = 0;
 };

@@ -29,20 +29,3 @@ void CPatchDlg::StartInstallClientFiles() {
 void CPatchDlg::StartCleanup() {
   if (!engine_.StartStage(&CUpdateModule::CleanupThread)) LauncherLog("clean-up stage not started");
 }
-
-// TEMPORARY until the stage lands — the lead removes these at merge.
-// Pass-throughs that send what each stage sends on success.
-namespace {
-void SendToWindow(uint32_t message) {
-  if (CUpdateModule* engine = CUpdateModule::Current())
-    platform::SendMessage(engine->GetWindow(), message, 0, 0);
-}
-}  // namespace
-// TEMPORARY until the stage lands — the lead removes these at merge.
-void CUpdateModule::FetchLauncherListThread() { SendToWindow(LM_VERIFY_LAUNCHER_FILES); }
-// TEMPORARY until the stage lands — the lead removes these at merge.
-void CUpdateModule::CompareLauncherFileList() { SendToWindow(LM_DOWNLOAD_LAUNCHER_FILES); }
-// TEMPORARY until the stage lands — the lead removes these at merge.
-void CUpdateModule::StartLauncherDownload() { SendToWindow(LM_PREPARE_CLIENT_DOWNLOAD); }
-// TEMPORARY until the stage lands — the lead removes these at merge.
-void CUpdateModule::InstallLauncherFilesThread() { SendToWindow(LM_CHECK_LAUNCHER); }
