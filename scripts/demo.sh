@@ -4,7 +4,8 @@
 # publish-release, serves them with nginx on 127.0.0.1:28080 (the sample's
 # update server), lays out a game folder at the first version and runs the
 # launcher in it: it finds the newer version, has Fetcher.exe download it and
-# then starts the game (a stand-in that only records its start).
+# then starts the game (a stand-in that only records its start). When the
+# launcher updates itself on the way, the demo waits for the restarted copy.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -62,6 +63,29 @@ cp "$bin/fake_client" "$game/Bin/Game.exe"
 export FAKE_CLIENT_RECORD="$work/game-started.txt" FAKE_CLIENT_LIFETIME_MS=1000
 echo "== game folder: $game"
 (cd "$game/Bin" && ./launcher.exe) || echo "== launcher ended with $?"
+# A launcher that updated itself has restarted through launcher.exe.new and
+# goes on in the background: wait for it (at most two minutes).
+launcher_running() {
+  for p in /proc/[0-9]*; do
+    case "$(readlink "$p/exe" 2>/dev/null)" in
+      "$game/Bin/launcher.exe" | "$game/Bin/launcher.exe.new") return 0 ;;
+    esac
+  done
+  return 1
+}
+waited=0
+while launcher_running && [ "$waited" -lt 240 ]; do
+  sleep 0.5
+  waited=$((waited + 1))
+done
+if launcher_running; then
+  echo "== the restarted launcher did not end within two minutes; stopping it"
+  for p in /proc/[0-9]*; do
+    case "$(readlink "$p/exe" 2>/dev/null)" in
+      "$game/Bin/launcher.exe" | "$game/Bin/launcher.exe.new") kill "${p#/proc/}" 2>/dev/null || true ;;
+    esac
+  done
+fi
 echo "== launcher log ($game/Bin/log/launcher.l):"
 iconv -f CP936 -t UTF-8 "$game/Bin/log/launcher.l" | tr -d '\r'
 echo "== downloaded by Fetcher.exe ($game/Bin/LauncherCfg/PatchTemp):"

@@ -107,7 +107,7 @@ class CPatchDlg {
   bool StartNewLauncher(const std::string& commandLine);
   bool StartHidden(const std::string& program);
 
-  // patch_dlg_pending_stages.cpp: the stages built elsewhere.
+  // patch_dlg_stages.cpp: starting the engine's stages.
   void StartFetchLauncherList();
   void RunCompareLauncherFileList();
   void RunStartLauncherDownload();
