@@ -169,20 +169,20 @@ bool ThreadQueue::KillTimer(WindowHandle window, uintptr_t id) {
 // The timer descriptor fires at the next due timer, so that a loop watching
 // only the queue's descriptor wakes for timers as well.
 void ThreadQueue::ArmTimerFdLocked() {
-  itimerspec spec{};
+  itimerspec nextFire{};
   if (!timers_.empty()) {
     uint64_t next = UINT64_MAX;
     for (auto& t : timers_) next = std::min(next, t.due);
     uint64_t now = SteadyMs();
     uint64_t wait = next > now ? next - now : 0;
     if (wait == 0) {
-      spec.it_value.tv_nsec = 1;  // zero would disarm it
+      nextFire.it_value.tv_nsec = 1;  // zero would disarm it
     } else {
-      spec.it_value.tv_sec = static_cast<time_t>(wait / 1000);
-      spec.it_value.tv_nsec = static_cast<long>(wait % 1000) * 1000000;
+      nextFire.it_value.tv_sec = static_cast<time_t>(wait / 1000);
+      nextFire.it_value.tv_nsec = static_cast<long>(wait % 1000) * 1000000;
     }
   }
-  timerfd_settime(timerFd_, 0, &spec, nullptr);
+  timerfd_settime(timerFd_, 0, &nextFire, nullptr);
 }
 
 void ThreadQueue::RequestQuit(int code) {

@@ -15,28 +15,14 @@
 
 #include "platform/message_loop.h"
 #include "platform/window.h"
+#include "tools/peer_record/peer_record.h"
 
 namespace {
 
 constexpr uintptr_t kLifetimeTimer = 0x7e57;
-std::FILE* g_record = nullptr;
 
-void Record(const std::string& line) {
-  if (!g_record) return;
-  std::fprintf(g_record, "%s\n", line.c_str());
-  std::fflush(g_record);
-}
-
-std::string Hex(const void* data, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    unsigned char c = static_cast<const unsigned char*>(data)[i];
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using peer::Hex;
+using peer::Record;
 
 const char* Env(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
@@ -47,7 +33,7 @@ const char* Env(const char* name, const char* fallback) {
 
 int main(int argc, char** argv) {
   const char* recordPath = std::getenv("FAKE_CLIENT_RECORD");
-  if (recordPath && *recordPath) g_record = std::fopen(recordPath, "a");
+  peer::OpenRecord(recordPath);
   for (int i = 1; i < argc; ++i) Record(std::string("arg ") + argv[i]);
 
   platform::WindowHandle window = platform::CreateWindow(

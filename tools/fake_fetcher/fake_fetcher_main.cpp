@@ -20,29 +20,15 @@
 #include "platform/path.h"
 #include "platform/window.h"
 #include "tools/fake_fetcher/fetcher_script.h"
+#include "tools/peer_record/peer_record.h"
 
 namespace {
 
 constexpr uint32_t kRunPending = platform::WM_USER + 0x7e5;
 constexpr uintptr_t kLifetimeTimer = 0x7e57;
-std::FILE* g_record = nullptr;
 
-void Record(const std::string& line) {
-  if (!g_record) return;
-  std::fprintf(g_record, "%s\n", line.c_str());
-  std::fflush(g_record);
-}
-
-std::string Hex(const void* data, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    unsigned char c = static_cast<const unsigned char*>(data)[i];
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using peer::Hex;
+using peer::Record;
 
 bool FromHex(const std::string& hex, std::string& bytes) {
   if (hex.size() % 2) return false;
@@ -195,7 +181,7 @@ int main(int argc, char** argv) {
     if (a == "--record") recordPath = argv[i + 1];
     if (a == "--lifetime-ms") lifetime = std::atoi(argv[i + 1]);
   }
-  if (!recordPath.empty()) g_record = std::fopen(recordPath.c_str(), "a");
+  peer::OpenRecord(recordPath.c_str());
   std::string text;
   if (!scriptPath.empty() && !platform::fs::ReadWholeFile(platform::FromNativePath(scriptPath), text)) {
     std::fprintf(stderr, "fake_fetcher: cannot read %s\n", scriptPath.c_str());

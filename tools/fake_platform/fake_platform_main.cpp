@@ -23,29 +23,15 @@
 
 #include "platform/message_loop.h"
 #include "platform/window.h"
+#include "tools/peer_record/peer_record.h"
 
 namespace {
 
 constexpr uintptr_t kLifetimeTimer = 0x7e57;
-std::FILE* g_record = nullptr;
 int g_records = 0;
 
-void Record(const std::string& line) {
-  if (!g_record) return;
-  std::fprintf(g_record, "%s\n", line.c_str());
-  std::fflush(g_record);
-}
-
-std::string Hex(const void* data, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    unsigned char c = static_cast<const unsigned char*>(data)[i];
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using peer::Hex;
+using peer::Record;
 
 const char* MessageName(const std::string& action) {
   if (action.find("check") != std::string::npos) return "CHECK_VERSION_MESSAGE_FOR_PLATFORM";
@@ -87,7 +73,7 @@ int main(int argc, char** argv) {
     }
   }
   if (recordPath.empty()) return Usage();
-  g_record = std::fopen(recordPath.c_str(), "a");
+  peer::OpenRecord(recordPath.c_str());
 
   platform::WindowHandle window = platform::CreateWindow(
       className, title,
