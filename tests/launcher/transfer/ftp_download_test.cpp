@@ -15,6 +15,7 @@
 #include "launcher/transfer/ftp_texts.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/launcher/transfer/fetchurl_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vsftpd_server.h"
 
@@ -172,21 +173,10 @@ TEST(FtpResumeTest, FetchurlKilledHalfWayResumes) {
   work.Enter();
   std::string bytes = RandomBytes(300000, 6);
   slow.PutAnonymous("big.bin", bytes);
-  std::string fetchurl = std::string(LAUNCHER_BIN_DIR) + "/fetchurl";
+  std::string fetchurl = transfer_test::FetchurlPath();
   std::string out = work / "killed.bin";
   std::string url = slow.Url("big.bin");
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(fetchurl.c_str(), "fetchurl", "--quiet", url.c_str(), out.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  uint32_t started = platform::TickCount();
-  while (platform::fs::FileSize("killed.bin.temp") < 50000 && platform::TickCount() - started < 20000)
-    platform::SleepMs(10);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  int64_t held = platform::fs::FileSize("killed.bin.temp");
+  int64_t held = transfer_test::FetchurlKilledAfter(url, out, 50000);
   ASSERT_GE(held, 50000);
   ASSERT_LT(held, 300000);
 

@@ -16,6 +16,7 @@
 #include "launcher/transfer/http_notify.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/launcher/transfer/fetchurl_runner.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -365,21 +366,9 @@ TEST_F(HttpDownloadTest, NotifiesAnAcceptedWindow) {
 // only for the rest.
 TEST_F(HttpDownloadTest, FetchurlKilledHalfWayResumes) {
   std::string bytes = Serve("big.bin", 400000);
-  std::string fetchurl = std::string(LAUNCHER_BIN_DIR) + "/fetchurl";
+  std::string fetchurl = transfer_test::FetchurlPath();
   std::string out = work_ / "killed.bin";
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string url = nginx_.Url("/slow/big.bin");
-    execl(fetchurl.c_str(), "fetchurl", "--quiet", url.c_str(), out.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  uint32_t started = platform::TickCount();
-  while (platform::fs::FileSize("killed.bin.temp") < 60000 && platform::TickCount() - started < 20000)
-    platform::SleepMs(10);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  int64_t held = platform::fs::FileSize("killed.bin.temp");
+  int64_t held = transfer_test::FetchurlKilledAfter(nginx_.Url("/slow/big.bin"), out, 60000);
   ASSERT_GE(held, 60000);
   ASSERT_LT(held, 400000);
 
