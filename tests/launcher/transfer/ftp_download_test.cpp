@@ -4,8 +4,6 @@
 #include "launcher/transfer/ftp_download.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
