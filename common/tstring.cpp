@@ -92,9 +92,19 @@ int _tstringA::ReplaceChar(char oldChar, char newChar) {
   return count;
 }
 
+void LowerGbkInPlace(std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+      ++i;  // a lead byte: its second byte is part of the character
+    } else if (c >= 'A' && c <= 'Z') {
+      text[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+  }
+}
+
 _tstringA& _tstringA::MakeLower() {
-  for (char& c : *this)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  LowerGbkInPlace(*this);
   return *this;
 }
 

@@ -45,7 +45,8 @@ class _tstringA : public std::string {
   int Replace(const char* oldText, const char* newText);
   int ReplaceChar(char oldChar, char newChar);
 
-  // ASCII A-Z only, byte by byte (also second bytes of GBK characters).
+  // ASCII capitals only; the second byte of a GBK character is never touched
+  // (it may look like a capital).
   _tstringA& MakeLower();
   int CompareNoCase(const _tstringA& other) const;
 
@@ -68,6 +69,10 @@ class _tstringA : public std::string {
 
 // Counts the conversions of a printf format as the launcher checks them:
 // -1 when the format is refused (empty, or ending in a single '%').
+// Lowers the ASCII capitals of GBK text in place, skipping the second byte
+// of every double-byte character.
+void LowerGbkInPlace(std::string& text);
+
 int CountFormatConversions(const char* format);
 
 class _tstringW : public std::u16string {

@@ -1,11 +1,13 @@
 #!/bin/sh
-# The launcher's main job on the bundled sample release: installs what is
-# missing, builds, publishes two versions of a small client with
-# publish-release, serves them with nginx on 127.0.0.1:28080 (the sample's
-# update server), lays out a game folder at the first version and runs the
-# launcher in it: it finds the newer version, has Fetcher.exe download it and
-# then starts the game (a stand-in that only records its start). When the
-# launcher updates itself on the way, the demo waits for the restarted copy.
+# The launcher's main job on the bundled sample release. Installs what is
+# missing, builds, makes two releases of the sample game (A and B), publishes
+# them with publish-release and serves them with nginx on 127.0.0.1:28080 (the
+# sample's update server). A new game folder (the launcher, the downloader
+# program and the update configuration, no client files yet) is brought to A
+# by the launcher, then B is published and the launcher runs again: it updates
+# itself (B ships a changed launcher.exe), has Fetcher.exe download what
+# changed, installs it into the packs and loose files, commits B, cleans up and
+# starts the game, which prints its version and the entries of its packs.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -14,31 +16,35 @@ bin="$root/build/bin"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/launcher-demo.XXXXXX")
 www="$work/www"
+game="$work/game"
 mkdir -p "$www"
 
-# Release of client version $1, inner version $2, in folder $3.
+# Release $1 (client version $2, inner version $3) in $work/release-$1.
 make_release() {
-  rm -rf "$3"
-  cp -R "$root/sample/release" "$3"
-  sed -i "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>$1</ClientVersion>|;
-          s|<InnerVersion>.*</InnerVersion>|<InnerVersion>$2</InnerVersion>|" \
-    "$3/Bin/LauncherCfg/NewUpdateCfg.xml"
-  mkdir -p "$3/data"
-  head -c 3000000 /dev/urandom >"$3/data/world.pak"
-  printf 'game library %s\n' "$1" >"$3/Bin/game.dll"
-  cp "$bin/launcher.exe" "$bin/Fetcher.exe" "$3/Bin/"
+  release="$work/release-$1"
+  rm -rf "$release"
+  cp -R "$root/sample/release" "$release"
+  sed -i "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>$2</ClientVersion>|;
+          s|<InnerVersion>.*</InnerVersion>|<InnerVersion>$3</InnerVersion>|" \
+    "$release/Bin/LauncherCfg/NewUpdateCfg.xml"
+  cp "$bin/launcher.exe" "$bin/Fetcher.exe" "$release/Bin/"
+  cp "$bin/sample_game" "$release/Bin/Game.exe"
+  printf 'game library of release %s\n' "$1" >"$release/Bin/game.dll"
+  mkdir -p "$release/data/maps" "$release/data/sound"
+  printf '%s\n' "$2" >"$release/data/version.txt"
+  head -c 3000000 /dev/urandom >"$release/data/maps/world.map"
+  head -c 200000 /dev/urandom >"$release/data/sound/theme.ogg"
 }
 
-echo "== publishing versions 1 and 2 into $www"
-make_release 2026.12.01.1 1 "$work/release1"
-"$bin/publish-release" "$work/release1" "$www"
-make_release 2026.12.02.1 2 "$work/release2"
-"$bin/publish-release" "$work/release2" "$www"
+make_release A 2026.12.01.1 1
+make_release B 2026.12.02.1 2
+# B keeps A's sound, changes the world map and ships a changed launcher.
+cp "$work/release-A/data/sound/theme.ogg" "$work/release-B/data/sound/theme.ogg"
+printf '\n# release B\n' >>"$work/release-B/Bin/launcher.exe"
 
-# nginx in the foreground of its own prefix, stopped when the demo ends.
 user=""
 [ "$(id -u)" = 0 ] && user="user root;"
-cat >"$work/nginx.conf" <<EOF
+cat >"$work/nginx.conf" <<CONF
 $user
 worker_processes 1;
 daemon on;
@@ -49,46 +55,63 @@ http {
   access_log $work/nginx-access.log;
   server { listen 127.0.0.1:28080; root $www; }
 }
-EOF
+CONF
 nginx -p "$work" -c "$work/nginx.conf"
 trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 
-# The installed client: version 1, with its launcher, the downloader and a
-# stand-in game program.
-game="$work/game"
-cp -R "$work/release1" "$game"
+# A new game folder: the launcher and the downloader program of A, the window
+# layout and the update servers; client version 0, nothing installed.
+mkdir -p "$game/Bin/LauncherCfg"
+cp "$work/release-A/Bin/launcher.exe" "$work/release-A/Bin/Fetcher.exe" "$game/Bin/"
+cp "$root/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml" "$game/Bin/LauncherCfg/"
+sed "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>0</ClientVersion>|" \
+  "$root/sample/release/Bin/LauncherCfg/NewUpdateCfg.xml" >"$game/Bin/LauncherCfg/NewUpdateCfg.xml"
 printf '<Root></Root>\n' >"$game/Bin/LauncherCfg/LauncherFileList.xml"
 printf '<Root></Root>\n' >"$game/Bin/LauncherCfg/ClientFileList.xml"
-cp "$bin/fake_client" "$game/Bin/Game.exe"
-export FAKE_CLIENT_RECORD="$work/game-started.txt" FAKE_CLIENT_LIFETIME_MS=1000
-echo "== game folder: $game"
-(cd "$game/Bin" && ./launcher.exe) || echo "== launcher ended with $?"
-# A launcher that updated itself has restarted through launcher.exe.new and
-# goes on in the background: wait for it (at most two minutes).
+
 launcher_running() {
   for p in /proc/[0-9]*; do
     case "$(readlink "$p/exe" 2>/dev/null)" in
-      "$game/Bin/launcher.exe" | "$game/Bin/launcher.exe.new") return 0 ;;
+      "$game/Bin/launcher.exe"*) return 0 ;;
     esac
   done
   return 1
 }
-waited=0
-while launcher_running && [ "$waited" -lt 240 ]; do
-  sleep 0.5
-  waited=$((waited + 1))
-done
-if launcher_running; then
-  echo "== the restarted launcher did not end within two minutes; stopping it"
-  for p in /proc/[0-9]*; do
-    case "$(readlink "$p/exe" 2>/dev/null)" in
-      "$game/Bin/launcher.exe" | "$game/Bin/launcher.exe.new") kill "${p#/proc/}" 2>/dev/null || true ;;
-    esac
+
+# Runs the launcher in the game folder and waits for it, and for the copy it
+# restarts when it updates itself (at most two minutes).
+run_launcher() {
+  (cd "$game/Bin" && ./launcher.exe) || echo "== launcher ended with $?"
+  waited=0
+  while launcher_running && [ "$waited" -lt 240 ]; do
+    sleep 0.5
+    waited=$((waited + 1))
   done
+  if launcher_running; then
+    echo "== the launcher did not end within two minutes; stopping it"
+    for p in /proc/[0-9]*; do
+      case "$(readlink "$p/exe" 2>/dev/null)" in
+        "$game/Bin/launcher.exe"*) kill "${p#/proc/}" 2>/dev/null || true ;;
+      esac
+    done
+  fi
+}
+
+echo "== publishing release A into $www"
+"$bin/publish-release" "$work/release-A" "$www"
+echo "== installing A: the launcher in $game"
+run_launcher
+
+echo "== publishing release B"
+"$bin/publish-release" "$work/release-B" "$www"
+echo "== updating to B: the launcher in $game"
+run_launcher
+
+echo "== game folder: $game"
+echo "== launcher log: $game/Bin/log/launcher.l (GBK; iconv -f CP936 to read it)"
+echo "== downloader log: $(ls "$game"/Bin/log/*.log 2>/dev/null | tail -1)"
+if cmp -s "$game/Bin/launcher.exe" "$work/release-B/Bin/launcher.exe"; then
+  echo "== the launcher updated itself: launcher.exe is release B's"
+else
+  echo "== launcher.exe is not release B's"
 fi
-echo "== launcher log ($game/Bin/log/launcher.l):"
-iconv -f CP936 -t UTF-8 "$game/Bin/log/launcher.l" | tr -d '\r'
-echo "== downloaded by Fetcher.exe ($game/Bin/LauncherCfg/PatchTemp):"
-ls -la "$game/Bin/LauncherCfg/PatchTemp" || true
-echo "== the game program was started with:"
-cat "$FAKE_CLIENT_RECORD" 2>/dev/null || echo "(not started)"

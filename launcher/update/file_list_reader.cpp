@@ -54,8 +54,7 @@ void VisitEntries(const TiXmlElement* root, const std::string& path, const FileE
         sizeText = a->Value();
     }
     name.assign(*fileName);
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    LowerGbkInPlace(name);
     if (const char* why = WhyNameRefused(name)) {
       UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: %s", path.c_str(), name.c_str(),
                 why);

@@ -33,12 +33,13 @@ TEST(TStringA, ReplaceSearchesOnAfterTheInsertedText) {
   EXPECT_EQ(path.ReplaceChar('x', 'x'), 0);
 }
 
-TEST(TStringA, MakeLowerIsBytewiseAscii) {
+TEST(TStringA, MakeLowerLowersAsciiCapitalsOnly) {
   _tstringA s("ABC.Zip");
   EXPECT_EQ(s.MakeLower(), "abc.zip");
-  // The second byte of a GBK character in A-Z is lowered too: no double-byte awareness.
-  _tstringA gbk("\x81\x41Z\xD6\xD0");
-  EXPECT_EQ(gbk.MakeLower(), "\x81\x61z\xD6\xD0");
+  // "門鐵" (E9 54, E8 46): second bytes that look like capitals are part of
+  // their characters and stay; a lead byte at the very end has no second byte.
+  _tstringA gbk("\xE9\x54Z\xE8\x46\xD6\xD0" "A\x81");
+  EXPECT_EQ(gbk.MakeLower(), "\xE9\x54z\xE8\x46\xD6\xD0" "a\x81");
   EXPECT_EQ(_tstringA("Data.VSK").CompareNoCase("data.vsk"), 0);
   EXPECT_LT(_tstringA("A").CompareNoCase("b"), 0);
 }

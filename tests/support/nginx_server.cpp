@@ -45,7 +45,7 @@ bool WaitForPort(int port, int timeoutMs) {
   return false;
 }
 
-NginxServer::NginxServer(const std::string& serverBlock) {
+NginxServer::NginxServer(const std::string& serverBlock) : serverBlock_(serverBlock) {
   // Workers run as nobody unless told otherwise; the temporary folder is
   // private, so as root they run as root.
   chmod(dir_.path().c_str(), 0755);
@@ -53,46 +53,54 @@ NginxServer::NginxServer(const std::string& serverBlock) {
   mkdir((dir_ / "tmp").c_str(), 0755);
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     port_ = FreeLoopbackPort();
-    std::string conf = std::string(geteuid() == 0 ? "user root;\n" : "") +
-                       "worker_processes 1;\n"
-                       "pid nginx.pid;\n"
-                       "error_log error.log info;\n"
-                       "daemon off;\n"
-                       "events { worker_connections 256; }\n"
-                       "http {\n"
-                       "  access_log access.log;\n"
-                       "  client_body_temp_path tmp/body;\n"
-                       "  proxy_temp_path tmp/proxy;\n"
-                       "  fastcgi_temp_path tmp/fastcgi;\n"
-                       "  uwsgi_temp_path tmp/uwsgi;\n"
-                       "  scgi_temp_path tmp/scgi;\n"
-                       "  default_type application/octet-stream;\n"
-                       "  sendfile on;\n"
-                       "  keepalive_timeout 65;\n"
-                       "  server {\n"
-                       "    listen 127.0.0.1:" +
-                       std::to_string(port_) +
-                       ";\n"
-                       "    root www;\n" +
-                       serverBlock +
-                       "\n  }\n"
-                       "}\n";
-    WriteFile(dir_ / "nginx.conf", conf);
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::string prefix = dir_.path() + "/";
-      std::string errorLog = dir_ / "error.log";
-      std::string confPath = dir_ / "nginx.conf";
-      execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-e", errorLog.c_str(), "-c", confPath.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    pid_ = pid;
-    if (!WaitForPort(port_)) {
-      Stop();  // port taken meanwhile, or nginx refused the config: try again
-    }
+    Launch();  // a failure means the port was taken meanwhile: try another
   }
   if (pid_ < 0) ADD_FAILURE() << "nginx did not start; error.log:\n" << ReadFile(dir_ / "error.log");
+}
+
+bool NginxServer::Start() {
+  if (pid_ > 0) return true;
+  Launch();
+  return pid_ > 0;
+}
+
+void NginxServer::Launch() {
+  std::string conf = std::string(geteuid() == 0 ? "user root;\n" : "") +
+                     "worker_processes 1;\n"
+                     "pid nginx.pid;\n"
+                     "error_log error.log info;\n"
+                     "daemon off;\n"
+                     "events { worker_connections 256; }\n"
+                     "http {\n"
+                     "  access_log access.log;\n"
+                     "  client_body_temp_path tmp/body;\n"
+                     "  proxy_temp_path tmp/proxy;\n"
+                     "  fastcgi_temp_path tmp/fastcgi;\n"
+                     "  uwsgi_temp_path tmp/uwsgi;\n"
+                     "  scgi_temp_path tmp/scgi;\n"
+                     "  default_type application/octet-stream;\n"
+                     "  sendfile on;\n"
+                     "  keepalive_timeout 65;\n"
+                     "  server {\n"
+                     "    listen 127.0.0.1:" +
+                     std::to_string(port_) +
+                     ";\n"
+                     "    root www;\n" +
+                     serverBlock_ +
+                     "\n  }\n"
+                     "}\n";
+  WriteFile(dir_ / "nginx.conf", conf);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string prefix = dir_.path() + "/";
+    std::string errorLog = dir_ / "error.log";
+    std::string confPath = dir_ / "nginx.conf";
+    execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-e", errorLog.c_str(), "-c", confPath.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+  if (!WaitForPort(port_)) Stop();
 }
 
 NginxServer::~NginxServer() { Stop(); }

@@ -34,9 +34,15 @@ class NginxServer {
   void Put(const std::string& relativePath, const std::string& bytes) const;
   // nginx's access log, for checking which requests were made.
   std::string AccessLog() const;
+  // Stops at once: open transfers are cut off.
   void Stop();
+  // Starts again after Stop, on the same port with the same configuration.
+  bool Start();
 
  private:
+  void Launch();
+
+  std::string serverBlock_;
   TempDir dir_;
   int port_ = 0;
   int pid_ = -1;

@@ -7,6 +7,7 @@
 #include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/update_log.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -47,7 +48,10 @@ std::string FileUrl(std::string_view baseUrl, std::string_view downloadName) {
   for (char c : base) url += c == '\\' ? '/' : LowerAscii(c);
   for (char c : std::string_view(kUnpackFolder)) url += c == '\\' ? '/' : c;
   static const char kHex[] = "0123456789ABCDEF";
-  for (char raw : name) {
+  // Names are GBK; URLs carry UTF-8 (RFC 3986), which is also how the
+  // published tree names its files on disk. Lowering after the conversion
+  // leaves every multi-byte character alone.
+  for (char raw : platform::text::AnsiToUtf8(name)) {
     const char c = raw == '\\' ? '/' : LowerAscii(raw);
     const auto byte = static_cast<unsigned char>(c);
     if (c != '/' && NeedsEscape(byte)) {

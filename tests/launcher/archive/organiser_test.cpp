@@ -10,7 +10,7 @@
 
 #include "launcher/archive/package_installer.h"
 #include "platform/text.h"
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

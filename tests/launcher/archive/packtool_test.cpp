@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/archive/pack_names.h"
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/fs.h"
 #include "platform/message_box.h"
 #include "platform/path.h"
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "launcher/update/file_list_reader.h"
 #include "platform/fs.h"
 #include "platform/message_box.h"
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {

@@ -79,7 +79,9 @@ TEST(FetchList, UrlsFromTheBaseAndTheDownloadName) {
       {"HTTP://Host:8080/Patch\\", "Data\\UI\\Icon.DDS.gz",
        "http://host:8080/patch/xclient_unpack/data/ui/icon.dds.gz"},
       {"http://h", "#a#b c%.txt.gz", "http://h/xclient_unpack/a%23b%20c%25.txt.gz"},
-      {"http://h", "\xD6\xD0\\x?.gz", "http://h/xclient_unpack/%D6%D0/x%3F.gz"},
+      // GBK "中" and "門" (second byte 'T') travel as UTF-8.
+      {"http://h", "\xD6\xD0\\x?.gz", "http://h/xclient_unpack/%E4%B8%AD/x%3F.gz"},
+      {"http://h", "\xE9\x54.gz", "http://h/xclient_unpack/%E9%96%80.gz"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

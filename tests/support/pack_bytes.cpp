@@ -1,4 +1,4 @@
-#include "tests/launcher/archive/pack_bytes.h"
+#include "tests/support/pack_bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

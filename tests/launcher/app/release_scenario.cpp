@@ -1,0 +1,302 @@
+#include "tests/launcher/app/release_scenario.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "common/md5.h"
+#include "launcher/app/platform_reports.h"
+#include "launcher/update/update_cfg.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "tests/support/pack_bytes.h"
+
+namespace release_e2e {
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+// "門/鐵.txt": Chinese names, with second bytes in GBK that look like capitals.
+const std::string kChineseFile = "data/\xE9\x96\x80/\xE9\x90\xB5.txt";
+
+std::string UpdateCfg(const std::string& version, int inner, const std::string& url) {
+  const std::string servers = "<Netcom><UpdateInfoURL>" + url +
+                              "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
+                              "</UpdateInfoURL></Telecom>";
+  return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
+         "</ClientVersion><InnerVersion>" + std::to_string(inner) + "</InnerVersion></Version><InternetUpdate>" +
+         servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>\n";
+}
+
+void CopyInto(const std::string& source, const std::string& target) {
+  fs::create_directories(fs::path(target).parent_path());
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+}
+
+void CopyProgram(const std::string& program, const std::string& target) {
+  CopyInto(app_test::BinDir() + "/" + program, target);
+}
+
+const std::string kSampleLayout = std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
+
+std::string Md5OfNative(const std::string& nativePath) {
+  if (!fs::is_regular_file(nativePath)) return "missing";
+  const std::string bytes = ReadFile(nativePath);
+  return Md5Hex(bytes.data(), bytes.size());
+}
+
+// A list name below the game root ("#..\\bin\\a.dll", "..\\data\\b.map") as
+// a system path below `root`, matched without case as the launcher does.
+std::string NativeBelow(const std::string& root, std::string listName) {
+  if (!listName.empty() && listName[0] == '#') listName.erase(0, 1);
+  if (listName.rfind("..\\", 0) == 0) listName.erase(0, 3);
+  return platform::ToNativePath(platform::FromNativePath(root) + "\\" + listName);
+}
+
+// The entries of the game folder's packs, inflated, keyed by entry name.
+FileList ReadPackEntries(const std::string& bin) {
+  FileList entries;
+  for (const char* pack : {"Data.vsk", "Data1.vsk", "Data2.vsk", "Data3.vsk"}) {
+    const std::string path = bin + "/" + pack;
+    if (!fs::exists(path)) continue;
+    for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read(path))) {
+      if (slot.name == "_INVALID_BLOCK_") continue;
+      const std::string stored = pack_bytes::Data(path, slot);
+      std::string content(slot.uncompressed, '\0');
+      uLongf length = static_cast<uLongf>(content.size());
+      const int rc = uncompress(reinterpret_cast<Bytef*>(content.data()), &length,
+                                reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
+      EXPECT_TRUE(rc == Z_OK && length == content.size()) << pack << ": " << slot.name << " does not inflate";
+      EXPECT_EQ(entries.count(slot.name), 0u) << slot.name << " is in two packs";
+      entries[slot.name] = {Md5Hex(content.data(), content.size()), slot.uncompressed};
+    }
+  }
+  return entries;
+}
+
+// Files the launcher keeps in the game folder besides the installed ones.
+bool IsLauncherOwnFile(const std::string& relative) {
+  static const std::regex kOwn(
+      "Bin/(Data[1-3]?\\.vsk|log/.*|LauncherCfg/(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
+      "|PatchTemp/[^/]*\\.log))");
+  return std::regex_match(relative, kOwn);
+}
+
+// The process ids of the launchers whose program is in `bin`.
+std::vector<int> LauncherProcesses(const std::string& bin) {
+  std::vector<int> found;
+  const std::string program = fs::canonical(bin).string() + "/launcher.exe";
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char target[4096];
+    const ssize_t n = readlink((entry.path() / "exe").c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    // "launcher.exe", "launcher.exe.new", or either followed by " (deleted)".
+    if (std::string(target, static_cast<size_t>(n)).rfind(program, 0) == 0) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+}  // namespace
+
+FileList ReadFileList(const std::string& nativePath) {
+  static const std::regex kFile("<File FileName=\"([^\"]*)\" MD5=\"([^\"]*)\" Size=\"([0-9]+)\"");
+  FileList list;
+  const std::string text = ReadFile(nativePath);
+  for (std::sregex_iterator it(text.begin(), text.end(), kFile), end; it != end; ++it) {
+    list[(*it)[1].str()] = {(*it)[2].str(), static_cast<uint32_t>(std::stoul((*it)[3].str()))};
+  }
+  return list;
+}
+
+ReleaseScenario::ReleaseScenario(const std::string& serverBlock) : server_(serverBlock) {}
+
+ReleaseScenario::~ReleaseScenario() {
+  if (launcher_.IsStarted()) WaitLaunchersGone();
+}
+
+std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
+  const std::string root = dir_ / (std::string("release-") + spec.name);
+  fs::remove_all(root);
+  const bool b = spec.name == 'B';
+  std::string launcher = ReadFile(app_test::BinDir() + "/launcher.exe");
+  if (b) launcher += "\n# release B\n";  // a program still, with another MD5
+  WriteFile(root + "/Bin/launcher.exe", launcher);
+  chmod((root + "/Bin/launcher.exe").c_str(), 0755);
+  CopyProgram("Fetcher.exe", root + "/Bin/Fetcher.exe");
+  CopyProgram("sample_game", root + "/Bin/Game.exe");
+  CopyInto(kSampleLayout, root + "/Bin/LauncherCfg/NewLauncherCfg.xml");
+  WriteFile(root + "/Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg(spec.version, spec.inner, server_.Url("/")));
+  WriteFile(root + "/Bin/game.dll", std::string("game library ") + spec.name + pack_bytes::Noise(150000, b ? 11 : 1));
+  WriteFile(root + "/data/version.txt", spec.version + "\n");
+  WriteFile(root + "/data/maps/world.map", pack_bytes::Noise(spec.mapSize, b ? 12 : 2));
+  WriteFile(root + "/data/sound/theme.ogg", pack_bytes::Noise(200000, 3));
+  WriteFile(root + "/data/empty.cfg", "");
+  WriteFile(root + "/" + kChineseFile, std::string(5000, spec.name));
+  if (b) WriteFile(root + "/data/maps/cave.map", pack_bytes::Noise(50000, 5));
+  return root;
+}
+
+void ReleaseScenario::Publish(const std::string& release) {
+  const std::string output = dir_ / "publish.txt";
+  const std::string command = app_test::BinDir() + "/publish-release '" + release + "' '" + server_.DocRoot() +
+                              "' >'" + output + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(output);
+}
+
+void ReleaseScenario::NewGameFolder() {
+  CopyProgram("launcher.exe", Bin() + "/launcher.exe");
+  CopyProgram("Fetcher.exe", Bin() + "/Fetcher.exe");
+  CopyInto(kSampleLayout, Bin() + "/LauncherCfg/NewLauncherCfg.xml");
+  WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("0", 1, server_.Url("/")));
+  WriteFile(Bin() + "/LauncherCfg/ClientFileList.xml", "<Root></Root>\n");
+  WriteFile(Bin() + "/LauncherCfg/LauncherFileList.xml", "<Root></Root>\n");
+  setenv("SAMPLE_GAME_OUTPUT", (dir_ / "game.txt").c_str(), 1);
+}
+
+void ReleaseScenario::StartLauncher() {
+  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec ./launcher.exe >/dev/null 2>>'" +
+                                                    (dir_ / "stderr.txt") + "'"}));
+}
+
+bool ReleaseScenario::WaitLaunchersGone() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int code = 0;
+  while (launcher_.WaitForExit(100, &code) == platform::Process::Wait::TimedOut &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  while (!LauncherProcesses(Bin()).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::vector<int> left = LauncherProcesses(Bin());
+  for (int pid : left) kill(pid, SIGKILL);
+  if (launcher_.WaitForExit(0, &code) == platform::Process::Wait::TimedOut) {
+    launcher_.Kill();
+    launcher_.WaitForExit(5000, &code);
+  }
+  launcher_ = platform::Process();
+  return left.empty();
+}
+
+bool ReleaseScenario::RunLauncher() {
+  StartLauncher();
+  return WaitLaunchersGone();
+}
+
+bool ReleaseScenario::WaitForLauncherLog(const std::string& utf8, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (LauncherLog().find(utf8) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+void ReleaseScenario::CloseLauncherWindow() {
+  platform::WindowHandle window = 0;
+  for (int i = 0; i < 200 && window == 0; ++i) {
+    window = platform::FindWindow(kLauncherWindowClass, nullptr);
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(window, 0u) << "no launcher window";
+  platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+}
+
+std::string ReleaseScenario::InstalledVersion() const {
+  _tstringA version, inner;
+  std::vector<_tstringA> netcom, telecom;
+  if (!ParseUpdateCfg(platform::FromNativePath(Bin() + "/LauncherCfg/NewUpdateCfg.xml"), version, inner, netcom,
+                      telecom, kInternetUpdateSection)) {
+    return "";
+  }
+  return version;
+}
+
+std::string ReleaseScenario::LauncherLog() const {
+  return platform::text::AnsiToUtf8(ReadFile(Bin() + "/log/launcher.l"));
+}
+
+std::string ReleaseScenario::ModuleLogs() const {
+  std::string text;
+  const fs::path folder = Bin() + "/LauncherCfg/PatchTemp";
+  if (!fs::is_directory(folder)) return text;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".log" && name.rfind("Fetcher", 0) != 0) {
+      text += platform::text::AnsiToUtf8(ReadFile(entry.path().string()));
+    }
+  }
+  return text;
+}
+
+std::string ReleaseScenario::GameOutput() const {
+  return fs::exists(dir_ / "game.txt") ? ReadFile(dir_ / "game.txt") : std::string();
+}
+
+std::string ReleaseScenario::WaitGameOutput() const {
+  for (int i = 0; i < 200 && !fs::exists(dir_ / "game.txt"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return GameOutput();
+}
+
+void ReleaseScenario::ForgetGameOutput() const { fs::remove(dir_ / "game.txt"); }
+
+void ReleaseScenario::ExpectInstalled(const std::string& release, int number) {
+  const std::string n = std::to_string(number);
+  const FileList client = ReadFileList(Published("bin/launchercfg/clientfilelist_" + n + ".xml"));
+  const FileList launcher = ReadFileList(Published("bin/launchercfg/launcherfilelist_" + n + ".xml"));
+  ASSERT_FALSE(client.empty());
+  ASSERT_FALSE(launcher.empty());
+  EXPECT_EQ(ReadFileList(Bin() + "/LauncherCfg/ClientFileList.xml"), client);
+  EXPECT_EQ(ReadFileList(Bin() + "/LauncherCfg/LauncherFileList.xml"), launcher);
+  _tstringA version, inner;
+  std::vector<_tstringA> netcom, telecom;
+  ASSERT_TRUE(ParseUpdateCfg(platform::FromNativePath(release + "/Bin/LauncherCfg/NewUpdateCfg.xml"), version,
+                             inner, netcom, telecom, kInternetUpdateSection));
+  EXPECT_EQ(InstalledVersion(), version);
+
+  // Each published file: in the release with the listed MD5, and in the game
+  // folder as a loose file or a pack entry with the same content.
+  const std::string game = dir_ / "Game";
+  std::set<std::string> installedFiles;
+  FileList entries = ReadPackEntries(Bin());
+  for (const FileList* list : {&client, &launcher}) {
+    for (const auto& [name, listed] : *list) {
+      SCOPED_TRACE(platform::text::AnsiToUtf8(name));
+      EXPECT_EQ(Md5OfNative(NativeBelow(release, name)), listed.md5) << "the release's file";
+      if (list == &launcher || name[0] == '#') {
+        const std::string path = NativeBelow(game, name);
+        EXPECT_EQ(Md5OfNative(path), listed.md5) << path;
+        installedFiles.insert(path);
+      } else {
+        auto entry = entries.find(name);
+        ASSERT_NE(entry, entries.end()) << "no pack entry";
+        EXPECT_EQ(entry->second, listed);
+        entries.erase(entry);
+      }
+    }
+  }
+  for (const auto& [name, entry] : entries) ADD_FAILURE() << "pack entry not published: " << name;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), game).string();
+    if (installedFiles.count(entry.path().string()) == 0 && !IsLauncherOwnFile(relative)) {
+      ADD_FAILURE() << "left in the game folder: " << relative;
+    }
+  }
+}
+
+}  // namespace release_e2e

@@ -1,0 +1,92 @@
+// A whole update as a studio ships it and a player meets it: releases of the
+// sample game made and published with publish-release, served by a real
+// nginx, and a game folder brought up to date by the real launcher and the
+// real downloader program. The checks read the game folder with readers of
+// their own and compare it, file by file and pack entry by entry, with the
+// release and with what was published.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "tests/launcher/app/app_test_env.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace release_e2e {
+
+// One "File" element of a file list.
+struct ListedFile {
+  std::string md5;
+  uint32_t size = 0;
+  bool operator==(const ListedFile& o) const { return md5 == o.md5 && size == o.size; }
+};
+// Keyed by the list's "FileName" (GBK).
+using FileList = std::map<std::string, ListedFile>;
+
+// The entries of a list file; empty when it holds none or cannot be read.
+FileList ReadFileList(const std::string& nativePath);
+
+struct ReleaseSpec {
+  char name = 'A';  // 'B' changes most files, adds one and ships a changed launcher
+  std::string version;
+  int inner = 1;
+  size_t mapSize = 1 << 20;  // "data/maps/world.map", incompressible
+};
+
+class ReleaseScenario : public ::testing::Test {
+ protected:
+  // `serverBlock` goes into nginx's server block (e.g. a slow location).
+  explicit ReleaseScenario(const std::string& serverBlock = "");
+  ~ReleaseScenario() override;
+
+  // Writes the release folder of `spec` and returns its path.
+  std::string MakeRelease(const ReleaseSpec& spec);
+  // Runs publish-release on a release into the server's document root.
+  void Publish(const std::string& release);
+  // A new game folder: the launcher, the downloader program, the layout and
+  // the update configuration at client version "0"; nothing installed yet.
+  void NewGameFolder();
+
+  // Starts the launcher in the game folder, as a player does.
+  void StartLauncher();
+  // Waits until the launcher and any copy it restarted have ended (at most
+  // 90 s); false when one is still running (then it is killed).
+  bool WaitLaunchersGone();
+  // Starts the launcher and waits for it and its restarted copies.
+  bool RunLauncher();
+  // Waits for a text (UTF-8) in the launcher log.
+  bool WaitForLauncherLog(const std::string& utf8, int timeoutMs = 60000);
+  // Ends a launcher whose window stays open, as the close button does.
+  void CloseLauncherWindow();
+
+  // Every check that the game folder holds published number `number` of
+  // `release`, as installed by the launcher.
+  void ExpectInstalled(const std::string& release, int number);
+  // The installed configuration's client version; empty when unreadable.
+  std::string InstalledVersion() const;
+
+  std::string Bin() const { return dir_ / "Game/Bin"; }
+  std::string Published(const std::string& relative) const { return server_.DocRoot() + "/xclient_unpack/" + relative; }
+  std::string LauncherLog() const;
+  // Every update module log in PatchTemp, joined (UTF-8).
+  std::string ModuleLogs() const;
+  // The sample game's output of its last start; empty when it did not start.
+  std::string GameOutput() const;
+  // The same, waiting up to 10 s for the game to write it.
+  std::string WaitGameOutput() const;
+  void ForgetGameOutput() const;
+
+  app_test::IsolatedUserFolders folders_;
+  testing_support::TempDir dir_;
+  testing_support::NginxServer server_;
+
+ private:
+  platform::Process launcher_;
+};
+
+}  // namespace release_e2e
