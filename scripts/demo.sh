@@ -108,8 +108,8 @@ echo "== updating to B: the launcher in $game"
 run_launcher
 
 echo "== game folder: $game"
-echo "== launcher log: $game/Bin/log/launcher.l (GBK; iconv -f CP936 to read it)"
-echo "== downloader log: $(ls "$game"/Bin/log/*.log 2>/dev/null | tail -1)"
+echo "== logs (GBK; iconv -f CP936 to read them): the launcher's $game/Bin/log/launcher.l;"
+echo "   the update module's and Fetcher.exe's in $game/Bin/LauncherCfg/PatchTemp/"
 if cmp -s "$game/Bin/launcher.exe" "$work/release-B/Bin/launcher.exe"; then
   echo "== the launcher updated itself: launcher.exe is release B's"
 else

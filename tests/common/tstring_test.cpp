@@ -38,8 +38,12 @@ TEST(TStringA, MakeLowerLowersAsciiCapitalsOnly) {
   EXPECT_EQ(s.MakeLower(), "abc.zip");
   // "門鐵" (E9 54, E8 46): second bytes that look like capitals are part of
   // their characters and stay; a lead byte at the very end has no second byte.
-  _tstringA gbk("\xE9\x54Z\xE8\x46\xD6\xD0" "A\x81");
-  EXPECT_EQ(gbk.MakeLower(), "\xE9\x54z\xE8\x46\xD6\xD0" "a\x81");
+  _tstringA gbk(
+      "\xE9\x54Z\xE8\x46\xD6\xD0"
+      "A\x81");
+  EXPECT_EQ(gbk.MakeLower(),
+            "\xE9\x54z\xE8\x46\xD6\xD0"
+            "a\x81");
   EXPECT_EQ(_tstringA("Data.VSK").CompareNoCase("data.vsk"), 0);
   EXPECT_LT(_tstringA("A").CompareNoCase("b"), 0);
 }

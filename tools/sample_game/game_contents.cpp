@@ -31,12 +31,11 @@ void ReadPack(int index, GameContents& contents) {
     GameEntry entry{file, name, slot.UncompressedSize(), {}, {}};
     const bool keepText = name == kVersionEntry && entry.size <= kMaxVersionText;
     CMd5 md5;
-    if (pack.ReadData(slot, stored) &&
-        InflateExact(stored, entry.size, [&](const char* data, size_t size) {
-          md5.Update(data, size);
-          if (keepText) entry.text.append(data, size);
-          return true;
-        }) == InflateResult::kOk) {
+    if (pack.ReadData(slot, stored) && InflateExact(stored, entry.size, [&](const char* data, size_t size) {
+                                         md5.Update(data, size);
+                                         if (keepText) entry.text.append(data, size);
+                                         return true;
+                                       }) == InflateResult::kOk) {
       entry.md5 = md5.FinalHex();
     } else {
       contents.problems.push_back(file + ": entry " + name + " does not inflate to its size");

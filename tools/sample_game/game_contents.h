@@ -10,8 +10,8 @@ struct GameEntry {
   std::string pack;  // "Data.vsk" ...
   std::string name;  // "..\\data\\version.txt" (GBK)
   uint32_t size = 0;
-  std::string md5;    // of the inflated content; empty when it does not inflate
-  std::string text;   // the content, kept only for the version entry
+  std::string md5;   // of the inflated content; empty when it does not inflate
+  std::string text;  // the content, kept only for the version entry
 };
 
 struct GameContents {

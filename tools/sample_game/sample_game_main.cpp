@@ -23,7 +23,8 @@ std::string Report(const GameContents& contents, int argc, char** argv) {
     text += "entry " + entry.pack + " " + (entry.md5.empty() ? "-" : entry.md5) + " " +
             std::to_string(entry.size) + " " + platform::text::AnsiToUtf8(entry.name) + "\n";
   }
-  for (const std::string& problem : contents.problems) text += "problem " + platform::text::AnsiToUtf8(problem) + "\n";
+  for (const std::string& problem : contents.problems)
+    text += "problem " + platform::text::AnsiToUtf8(problem) + "\n";
   return text;
 }
 

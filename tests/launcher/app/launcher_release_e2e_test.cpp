@@ -45,7 +45,8 @@ class ReleaseUpdateTest : public ReleaseScenario {
         ReadFileList(Published("bin/launchercfg/clientfilelist_" + std::to_string(number) + ".xml"));
     for (const auto& [name, listed] : client) {
       if (name[0] == '#') continue;
-      EXPECT_NE(output.find(" " + listed.md5 + " " + std::to_string(listed.size) + " " + Utf8(name) + "\n"), kNpos)
+      EXPECT_NE(output.find(" " + listed.md5 + " " + std::to_string(listed.size) + " " + Utf8(name) + "\n"),
+                kNpos)
           << Utf8(name) << "\n"
           << output;
     }
@@ -77,9 +78,10 @@ TEST_F(ReleaseUpdateTest, NewFolderReachesAThenBAndThenFindsNothingToDo) {
     // current and went on with the client.
     const std::string launcherMd5 =
         ReadFileList(Published("bin/launchercfg/launcherfilelist_2.xml"))["..\\bin\\launcher.exe"].md5;
-    EXPECT_EQ(Count(requests, "GET /xclient_unpack/bin/" + launcherMd5 + " "), 1u) << requests;
+    EXPECT_EQ(Count(requests, "/xclient_unpack/bin/" + launcherMd5 + " "), 1u) << requests;
     EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
-    EXPECT_EQ(fs::status(Bin() + "/launcher.exe").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(fs::status(Bin() + "/launcher.exe").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
     // Only what changed was fetched.
     EXPECT_NE(requests.find("/xclient_unpack/data/maps/world.map.gz "), kNpos) << requests;
     EXPECT_NE(requests.find("/xclient_unpack/data/maps/cave.map.gz "), kNpos) << requests;
@@ -142,7 +144,7 @@ class StoppedServerTest : public ReleaseScenario {
     const fs::path folder = Bin() + "/LauncherCfg/PatchTemp";
     if (!fs::is_directory(folder)) return 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.path().filename() == "world.map.gz.part" && entry.is_regular_file()) return entry.file_size();
+      if (entry.path().filename() == "world.map.part" && entry.is_regular_file()) return entry.file_size();
     }
     return 0;
   }

@@ -35,8 +35,9 @@ std::string UpdateCfg(const std::string& version, int inner, const std::string& 
                               "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
                               "</UpdateInfoURL></Telecom>";
   return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
-         "</ClientVersion><InnerVersion>" + std::to_string(inner) + "</InnerVersion></Version><InternetUpdate>" +
-         servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>\n";
+         "</ClientVersion><InnerVersion>" + std::to_string(inner) +
+         "</InnerVersion></Version><InternetUpdate>" + servers + "</InternetUpdate><RDTest>" + servers +
+         "</RDTest></Root>\n";
 }
 
 void CopyInto(const std::string& source, const std::string& target) {
@@ -48,7 +49,8 @@ void CopyProgram(const std::string& program, const std::string& target) {
   CopyInto(app_test::BinDir() + "/" + program, target);
 }
 
-const std::string kSampleLayout = std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
+const std::string kSampleLayout =
+    std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
 
 std::string Md5OfNative(const std::string& nativePath) {
   if (!fs::is_regular_file(nativePath)) return "missing";
@@ -75,8 +77,9 @@ FileList ReadPackEntries(const std::string& bin) {
       const std::string stored = pack_bytes::Data(path, slot);
       std::string content(slot.uncompressed, '\0');
       uLongf length = static_cast<uLongf>(content.size());
-      const int rc = uncompress(reinterpret_cast<Bytef*>(content.data()), &length,
-                                reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
+      const int rc =
+          uncompress(reinterpret_cast<Bytef*>(content.data()), &length,
+                     reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
       EXPECT_TRUE(rc == Z_OK && length == content.size()) << pack << ": " << slot.name << " does not inflate";
       EXPECT_EQ(entries.count(slot.name), 0u) << slot.name << " is in two packs";
       entries[slot.name] = {Md5Hex(content.data(), content.size()), slot.uncompressed};
@@ -88,8 +91,9 @@ FileList ReadPackEntries(const std::string& bin) {
 // Files the launcher keeps in the game folder besides the installed ones.
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
-      "Bin/(Data[1-3]?\\.vsk|log/.*|LauncherCfg/(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
-      "|PatchTemp/[^/]*\\.log))");
+      "Bin/(Data[1-3]?\\.vsk|log/.*|LauncherCfg/"
+      "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
+      "|PatchTemp/([^/]*\\.log|NewUpdateCfg\\.xml)))");
   return std::regex_match(relative, kOwn);
 }
 
@@ -138,8 +142,10 @@ std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
   CopyProgram("Fetcher.exe", root + "/Bin/Fetcher.exe");
   CopyProgram("sample_game", root + "/Bin/Game.exe");
   CopyInto(kSampleLayout, root + "/Bin/LauncherCfg/NewLauncherCfg.xml");
-  WriteFile(root + "/Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg(spec.version, spec.inner, server_.Url("/")));
-  WriteFile(root + "/Bin/game.dll", std::string("game library ") + spec.name + pack_bytes::Noise(150000, b ? 11 : 1));
+  WriteFile(root + "/Bin/LauncherCfg/NewUpdateCfg.xml",
+            UpdateCfg(spec.version, spec.inner, server_.Url("/")));
+  WriteFile(root + "/Bin/game.dll",
+            std::string("game library ") + spec.name + pack_bytes::Noise(150000, b ? 11 : 1));
   WriteFile(root + "/data/version.txt", spec.version + "\n");
   WriteFile(root + "/data/maps/world.map", pack_bytes::Noise(spec.mapSize, b ? 12 : 2));
   WriteFile(root + "/data/sound/theme.ogg", pack_bytes::Noise(200000, 3));
@@ -151,8 +157,8 @@ std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
 
 void ReleaseScenario::Publish(const std::string& release) {
   const std::string output = dir_ / "publish.txt";
-  const std::string command = app_test::BinDir() + "/publish-release '" + release + "' '" + server_.DocRoot() +
-                              "' >'" + output + "' 2>&1";
+  const std::string command = app_test::BinDir() + "/publish-release '" + release + "' '" +
+                              server_.DocRoot() + "' >'" + output + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(output);
 }
 
@@ -217,8 +223,8 @@ void ReleaseScenario::CloseLauncherWindow() {
 std::string ReleaseScenario::InstalledVersion() const {
   _tstringA version, inner;
   std::vector<_tstringA> netcom, telecom;
-  if (!ParseUpdateCfg(platform::FromNativePath(Bin() + "/LauncherCfg/NewUpdateCfg.xml"), version, inner, netcom,
-                      telecom, kInternetUpdateSection)) {
+  if (!ParseUpdateCfg(platform::FromNativePath(Bin() + "/LauncherCfg/NewUpdateCfg.xml"), version, inner,
+                      netcom, telecom, kInternetUpdateSection)) {
     return "";
   }
   return version;

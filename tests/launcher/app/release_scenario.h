@@ -71,7 +71,9 @@ class ReleaseScenario : public ::testing::Test {
   std::string InstalledVersion() const;
 
   std::string Bin() const { return dir_ / "Game/Bin"; }
-  std::string Published(const std::string& relative) const { return server_.DocRoot() + "/xclient_unpack/" + relative; }
+  std::string Published(const std::string& relative) const {
+    return server_.DocRoot() + "/xclient_unpack/" + relative;
+  }
   std::string LauncherLog() const;
   // Every update module log in PatchTemp, joined (UTF-8).
   std::string ModuleLogs() const;
