@@ -13,7 +13,8 @@ namespace {
 
 constexpr char kWindowClass[] = "FetcherWnd";
 constexpr uint32_t kQuitWhenReported = platform::WM_USER + 1;
-// While a download runs: a launcher that has gone away ends the program.
+// Once a download has named the launcher: a launcher that has gone away ends
+// the program, downloading or waiting for orders.
 constexpr uintptr_t kWatchTimer = 1;
 constexpr uint32_t kWatchIntervalMs = 1000;
 constexpr uint32_t kLastReportsWaitMs = 30000;
@@ -81,7 +82,7 @@ platform::LResult FetcherApp::Proc(uint32_t message, platform::WParam wParam, pl
       platform::PostQuitMessage(0);
       return 0;
     case platform::WM_TIMER:
-      if (wParam == kWatchTimer && downloading_ && launcher_ && !platform::IsWindow(launcher_)) {
+      if (wParam == kWatchTimer && launcher_ && !platform::IsWindow(launcher_)) {
         FetcherLog("the launcher window is gone; stopping");
         StopDownload();
         platform::PostQuitMessage(0);

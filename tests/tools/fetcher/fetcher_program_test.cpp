@@ -337,6 +337,33 @@ TEST_F(FetcherProgram, WmCloseEndsTheProgramIdleOrDownloading) {
   }
 }
 
+// A downloader never outlives the launcher it works for, whether it is still
+// fetching or waiting for orders after a failed download.
+TEST_F(FetcherProgram, EndsOnceTheLauncherWindowIsGone) {
+  for (bool downloading : {false, true}) {
+    SCOPED_TRACE(downloading ? "downloading" : "waiting after a failure");
+    const ServedFile f = Served(downloading ? "data\busy.pak.gz" : "data\absent.pak.gz", 400000, 1);
+    if (downloading) Serve({f});
+    // A launcher of its own, which the test can end.
+    const std::string title = downloading ? "Launcher Busy" : "Launcher Waiting";
+    LauncherWindow launcher(title);
+    WriteFile("LauncherCfg/PatchTemp/TmpDownloadList.xml",
+              fetcher_test::DownloadListXml(nginx_.Url("/slow/"), title, kLogTime,
+                                            {{f.name, Md5Hex(f.content), f.content.size()}}));
+    ASSERT_NO_FATAL_FAILURE(StartDownload());
+    if (downloading) {
+      ASSERT_TRUE(platform::PumpMessagesUntil(
+          [&] { return platform::fs::FileSize(platform::FromNativePath(f.path() + ".part")) > 0; }, 10000));
+    } else {
+      ASSERT_TRUE(platform::PumpMessagesUntil([&] { return launcher.Got(FM_DOWNLOAD_FAILED); }, 30000));
+      EXPECT_TRUE(platform::IsWindow(fetcher_));
+    }
+    launcher.Destroy();
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(f.path())));
+  }
+}
+
 TEST_F(FetcherProgram, TheSpeedLimitHoldsAcrossParallelTransfers) {
   std::vector<ServedFile> files;
   for (int i = 0; i < 8; ++i)

@@ -87,6 +87,11 @@ class LauncherWindow {
     if (window_) platform::DestroyWindow(window_);
   }
   platform::WindowHandle handle() const { return window_; }
+  // As a launcher that ends or crashes.
+  void Destroy() {
+    if (window_) platform::DestroyWindow(window_);
+    window_ = 0;
+  }
   const std::vector<Report>& reports() const { return reports_; }
 
   bool Got(uint32_t messageOrKind) const {
