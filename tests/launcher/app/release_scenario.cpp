@@ -97,19 +97,27 @@ bool IsLauncherOwnFile(const std::string& relative) {
   return std::regex_match(relative, kOwn);
 }
 
-// The process ids of the launchers whose program is in `bin`.
-std::vector<int> LauncherProcesses(const std::string& bin) {
+// The ids of the processes running `program` (a path), also as a ".new"
+// copy or after it was replaced (" (deleted)").
+std::vector<int> ProcessesOf(const std::string& program) {
   std::vector<int> found;
-  const std::string program = fs::canonical(bin).string() + "/launcher.exe";
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     char target[4096];
     const ssize_t n = readlink((entry.path() / "exe").c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    // "launcher.exe", "launcher.exe.new", or either followed by " (deleted)".
-    if (std::string(target, static_cast<size_t>(n)).rfind(program, 0) == 0) found.push_back(std::stoi(name));
+    if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(program, 0) == 0) {
+      found.push_back(std::stoi(name));
+    }
   }
+  return found;
+}
+
+// The launchers and downloader programs whose program is in `bin`.
+std::vector<int> UpdaterProcesses(const std::string& bin) {
+  const std::string folder = fs::canonical(bin).string();
+  std::vector<int> found = ProcessesOf(folder + "/launcher.exe");
+  for (int pid : ProcessesOf(folder + "/Fetcher.exe")) found.push_back(pid);
   return found;
 }
 
@@ -183,10 +191,10 @@ bool ReleaseScenario::WaitLaunchersGone() {
   while (launcher_.WaitForExit(100, &code) == platform::Process::Wait::TimedOut &&
          std::chrono::steady_clock::now() < deadline) {
   }
-  while (!LauncherProcesses(Bin()).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!UpdaterProcesses(Bin()).empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const std::vector<int> left = LauncherProcesses(Bin());
+  const std::vector<int> left = UpdaterProcesses(Bin());
   for (int pid : left) kill(pid, SIGKILL);
   if (launcher_.WaitForExit(0, &code) == platform::Process::Wait::TimedOut) {
     launcher_.Kill();

@@ -54,8 +54,9 @@ class ReleaseScenario : public ::testing::Test {
 
   // Starts the launcher in the game folder, as a player does.
   void StartLauncher();
-  // Waits until the launcher and any copy it restarted have ended (at most
-  // 90 s); false when one is still running (then it is killed).
+  // Waits until the launcher, any copy it restarted and the downloader
+  // program have ended (at most 90 s); false when one is still running (then
+  // it is killed).
   bool WaitLaunchersGone();
   // Starts the launcher and waits for it and its restarted copies.
   bool RunLauncher();
