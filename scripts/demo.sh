@@ -27,6 +27,8 @@ make_release() {
   sed -i "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>$2</ClientVersion>|;
           s|<InnerVersion>.*</InnerVersion>|<InnerVersion>$3</InnerVersion>|" \
     "$release/Bin/LauncherCfg/NewUpdateCfg.xml"
+  mkdir -p "$release/Bin/config"
+  printf '#ver:%s\n[Tarn]\nlogin=127.0.0.1:7000\n' "$3" >"$release/Bin/config/serverlist.ini"
   cp "$bin/launcher.exe" "$bin/Fetcher.exe" "$release/Bin/"
   cp "$bin/sample_game" "$release/Bin/Game.exe"
   printf 'game library of release %s\n' "$1" >"$release/Bin/game.dll"
