@@ -50,4 +50,14 @@ class IsolatedUserFolders {
 
 inline std::string BinDir() { return LAUNCHER_BIN_DIR; }
 
+// An update configuration naming `url` for every line of both sections.
+inline std::string UpdateCfg(const std::string& version, int inner, const std::string& url) {
+  const std::string servers = "<Netcom><UpdateInfoURL>" + url +
+                              "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
+                              "</UpdateInfoURL></Telecom>";
+  return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
+         "</ClientVersion><InnerVersion>" + std::to_string(inner) + "</InnerVersion></Version><InternetUpdate>" +
+         servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>\n";
+}
+
 }  // namespace app_test

@@ -30,15 +30,7 @@ inline constexpr char kInstalledVersion[] = "2026.12.01.1";
 
 inline std::string Utf8(const char* gbk) { return platform::text::AnsiToUtf8(gbk); }
 
-inline std::string UpdateCfg(const std::string& version, int inner, const std::string& url) {
-  const std::string servers = "<Netcom><UpdateInfoURL>" + url +
-                              "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
-                              "</UpdateInfoURL></Telecom>";
-  return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
-         "</ClientVersion><InnerVersion>" + std::to_string(inner) +
-         "</InnerVersion></Version><InternetUpdate>" + servers + "</InternetUpdate><RDTest>" + servers +
-         "</RDTest></Root>\n";
-}
+using app_test::UpdateCfg;
 
 inline std::string Hex(const std::vector<uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -22,6 +22,7 @@
 
 namespace release_e2e {
 namespace fs = std::filesystem;
+using app_test::UpdateCfg;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -29,16 +30,6 @@ namespace {
 
 // "門/鐵.txt": Chinese names, with second bytes in GBK that look like capitals.
 const std::string kChineseFile = "data/\xE9\x96\x80/\xE9\x90\xB5.txt";
-
-std::string UpdateCfg(const std::string& version, int inner, const std::string& url) {
-  const std::string servers = "<Netcom><UpdateInfoURL>" + url +
-                              "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
-                              "</UpdateInfoURL></Telecom>";
-  return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
-         "</ClientVersion><InnerVersion>" + std::to_string(inner) +
-         "</InnerVersion></Version><InternetUpdate>" + servers + "</InternetUpdate><RDTest>" + servers +
-         "</RDTest></Root>\n";
-}
 
 void CopyInto(const std::string& source, const std::string& target) {
   fs::create_directories(fs::path(target).parent_path());
