@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/launcher_log.h"
+#include "launcher/transfer/request_url.h"
 #include "launcher/transfer/url_for_log.h"
 #include "platform/fs.h"
 
@@ -101,7 +102,7 @@ void CINetDownLoad::Transfer() {
   char errorText[CURL_ERROR_SIZE] = {};
   bool ready =
       curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_URL, UrlForLog(url_).c_str()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_URL, RequestUrl(url_).c_str()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transferTimeoutMs_)) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&

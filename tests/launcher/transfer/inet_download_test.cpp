@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,29 @@ TEST_F(InetDownload, ProgressIsReportedPerWrittenPiece) {
   EXPECT_EQ(g_progress, (std::vector<Call>{{20000, 8192}, {20000, 16384}, {20000, 20000}}));
   EXPECT_EQ(size, 20000u);
   EXPECT_TRUE(ReadFile(dir_ / "out.bin") == Pattern(20000));
+}
+
+// What goes on the wire: blanks and Chinese names (GBK in the launcher,
+// UTF-8 on the server) escaped, the query kept, and a password in the URL
+// sent as it is, never the masked form the log shows.
+TEST_F(InetDownload, RequestCarriesTheEscapedPathAndTheCredentials) {
+  std::mutex mutex;
+  std::string head;
+  RawServer server([&](int fd) {
+    const std::string request = RawServer::ReadRequestHead(fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      head = request;
+    }
+    RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) +
+                          "/skin pack/\xD6\xD0 1.png.gz?r=5";
+  EXPECT_EQ(downloader_.Download(url.c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(ReadFile(dir_ / "out.bin"), "ok");
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(head.rfind("GET /skin%20pack/%E4%B8%AD%201.png.gz?r=5 HTTP/1.1\r\n", 0), 0u) << head;
+  EXPECT_NE(head.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos) << head;
 }
 
 TEST_F(InetDownload, ConnectionCutMidBodyFails) {
