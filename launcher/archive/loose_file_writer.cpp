@@ -33,7 +33,8 @@ bool WriteLooseFile(const std::string& target, const UpdateFile& file,
   size_t slash = target.find_last_of("\\/");
   if (slash != std::string::npos) {
     std::string folder = target.substr(0, slash + 1);
-    if (!fs::IsDirectory(folder)) fs::CreateDir(folder);
+    // Every missing level: a release may add a folder inside a new folder.
+    if (!fs::IsDirectory(folder)) fs::CreateDirs(folder);
   }
   std::string part = target + kPartSuffix;
   fs::File out;

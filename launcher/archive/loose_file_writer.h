@@ -13,7 +13,7 @@
 bool IsSafeLooseTarget(const std::string& target);
 
 // Writes `file` inflated to `target` (relative to the working folder),
-// creating its folder (one level) when missing. Each failure is reported
+// creating its folders when missing. Each failure is reported
 // with one fixed text.
 bool WriteLooseFile(const std::string& target, const UpdateFile& file,
                     const std::function<void(const std::string&)>& report);

@@ -150,6 +150,10 @@ std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
   WriteFile(root + "/data/sound/theme.ogg", pack_bytes::Noise(200000, 3));
   WriteFile(root + "/data/empty.cfg", "");
   WriteFile(root + "/" + kChineseFile, std::string(5000, spec.name));
+  // Names with blanks, a launcher file among them, and new nested folders.
+  WriteFile(root + "/data/my maps/new world.map", pack_bytes::Noise(30000, b ? 13 : 6));
+  WriteFile(root + "/Bin/LauncherCfg/Skin Pack/bg 1.png", std::string("skin ") + spec.name);
+  WriteFile(root + "/Bin/plugins/audio/driver.so", std::string("plugin ") + spec.name);
   if (b) WriteFile(root + "/data/maps/cave.map", pack_bytes::Noise(50000, 5));
   return root;
 }

@@ -86,9 +86,9 @@ TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
   const std::string notes = "notes\r\n";
   PutUpdate("Data/UI/Icon.DDS", icon);
   PutUpdate("bin/tool.dll", tool);
-  PutUpdate("bin/sub/notes.txt", notes);
-  const std::vector<_tstringA> items = {"Data/UI/Icon.DDS.gz", "#bin\\tool.dll.gz", "#bin\\sub\\notes.txt.gz",
-                                        "data\\missing.pak.gz"};
+  PutUpdate("bin/sub/deeper/notes.txt", notes);
+  const std::vector<_tstringA> items = {"Data/UI/Icon.DDS.gz", "#bin\\tool.dll.gz",
+                                        "#bin\\sub\\deeper\\notes.txt.gz", "data\\missing.pak.gz"};
 
   ASSERT_TRUE(installer_.InstallFiles(items));
 
@@ -100,9 +100,9 @@ TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
       G("开始安装文件:") + "#bin\\tool.dll.gz",
       G("安装包外文件:") + "tool.dll",
       G("安装文件结束:") + "#bin\\tool.dll.gz",
-      G("开始安装文件:") + "#bin\\sub\\notes.txt.gz",
-      G("安装包外文件:") + "sub\\notes.txt",
-      G("安装文件结束:") + "#bin\\sub\\notes.txt.gz",
+      G("开始安装文件:") + "#bin\\sub\\deeper\\notes.txt.gz",
+      G("安装包外文件:") + "sub\\deeper\\notes.txt",
+      G("安装文件结束:") + "#bin\\sub\\deeper\\notes.txt.gz",
       G("开始安装文件:") + "data\\missing.pak.gz",
       G("安装文件不存在:") + "LauncherCfg\\PatchTemp\\data\\missing.pak",
       G("安装文件成功结束"),
@@ -117,8 +117,8 @@ TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
   EXPECT_EQ(data.slots[0].uncompressed, icon.size());
   EXPECT_EQ(pack_bytes::Data("Data.vsk", data.slots[0]), Compressed(icon));  // stored as delivered
   EXPECT_EQ(ReadFile("tool.dll"), tool);
-  EXPECT_EQ(ReadFile("sub/notes.txt"), notes);
-  EXPECT_NE(ModeOf("tool.dll") & 0100, 0u);  // a new program file is executable
+  EXPECT_EQ(ReadFile("sub/deeper/notes.txt"), notes);  // both folders were new
+  EXPECT_NE(ModeOf("tool.dll") & 0100, 0u);            // a new program file is executable
   // Every pack exists afterwards, the unused ones holding their header only.
   const char* headers[] = {"DATA2.0", "DATA3.0", "DATA4.0"};
   for (int i = 1; i <= 3; ++i) {

@@ -189,8 +189,8 @@ TEST_F(InetDownload, RequestCarriesTheEscapedPathAndTheCredentials) {
     }
     RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   });
-  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) +
-                          "/skin pack/\xD6\xD0 1.png.gz?r=5";
+  const std::string url =
+      "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/skin pack/\xD6\xD0 1.png.gz?r=5";
   EXPECT_EQ(downloader_.Download(url.c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0);
   EXPECT_EQ(ReadFile(dir_ / "out.bin"), "ok");
   std::lock_guard<std::mutex> lock(mutex);
