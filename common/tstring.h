@@ -67,12 +67,12 @@ class _tstringA : public std::string {
   const char* c_str() const { return std::string::c_str(); }
 };
 
-// Counts the conversions of a printf format as the launcher checks them:
-// -1 when the format is refused (empty, or ending in a single '%').
 // Lowers the ASCII capitals of GBK text in place, skipping the second byte
 // of every double-byte character.
 void LowerGbkInPlace(std::string& text);
 
+// Counts the conversions of a printf format as the launcher checks them:
+// -1 when the format is refused (empty, or ending in a single '%').
 int CountFormatConversions(const char* format);
 
 class _tstringW : public std::u16string {
