@@ -1,6 +1,9 @@
 // The update after the check: the client list, the downloader program (the
 // real one, or the fake one for records a real one never sends), and the end
 // of the chain.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "tests/launcher/app/launcher_e2e_support.h"
@@ -132,6 +135,11 @@ TEST_F(UpdateTest, MissingDownloaderIsNamedAndTheChainGoesOn) {
 // The fake downloader sends what the real one does not: records of every
 // size, a quit request, and then the failure that keeps the window open.
 TEST_F(UpdateTest, DownloaderRecordsAndQuitByMode) {
+  // The launcher runs on a terminal ("script"), which needs pseudo-terminals:
+  // a chroot without /dev/pts has none.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) GTEST_SKIP() << "no pseudo-terminals here (/dev/pts not mounted)";
+  close(terminal);
   Copy("fake_fetcher", "Fetcher.exe");
   WriteFile(dir_ / "fetcher.script",
             "on 4024\n"
