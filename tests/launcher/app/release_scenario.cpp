@@ -130,10 +130,10 @@ ReleaseScenario::~ReleaseScenario() {
   if (launcher_.IsStarted()) WaitLaunchersGone();
 }
 
-std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
-  const std::string root = dir_ / (std::string("release-") + spec.name);
+std::string ReleaseScenario::MakeRelease(const ReleasePlan& plan) {
+  const std::string root = dir_ / (std::string("release-") + plan.name);
   fs::remove_all(root);
-  const bool b = spec.name == 'B';
+  const bool b = plan.name == 'B';
   std::string launcher = ReadFile(app_test::BinDir() + "/launcher.exe");
   if (b) launcher += "\n# release B\n";  // a program still, with another MD5
   WriteFile(root + "/Bin/launcher.exe", launcher);
@@ -142,18 +142,18 @@ std::string ReleaseScenario::MakeRelease(const ReleaseSpec& spec) {
   CopyProgram("sample_game", root + "/Bin/Game.exe");
   CopyInto(kSampleLayout, root + "/Bin/LauncherCfg/NewLauncherCfg.xml");
   WriteFile(root + "/Bin/LauncherCfg/NewUpdateCfg.xml",
-            UpdateCfg(spec.version, spec.inner, server_.Url("/")));
+            UpdateCfg(plan.version, plan.inner, server_.Url("/")));
   WriteFile(root + "/Bin/game.dll",
-            std::string("game library ") + spec.name + pack_bytes::Noise(150000, b ? 11 : 1));
-  WriteFile(root + "/data/version.txt", spec.version + "\n");
-  WriteFile(root + "/data/maps/world.map", pack_bytes::Noise(spec.mapSize, b ? 12 : 2));
+            std::string("game library ") + plan.name + pack_bytes::Noise(150000, b ? 11 : 1));
+  WriteFile(root + "/data/version.txt", plan.version + "\n");
+  WriteFile(root + "/data/maps/world.map", pack_bytes::Noise(plan.mapSize, b ? 12 : 2));
   WriteFile(root + "/data/sound/theme.ogg", pack_bytes::Noise(200000, 3));
   WriteFile(root + "/data/empty.cfg", "");
-  WriteFile(root + "/" + kChineseFile, std::string(5000, spec.name));
+  WriteFile(root + "/" + kChineseFile, std::string(5000, plan.name));
   // Names with blanks, a launcher file among them, and new nested folders.
   WriteFile(root + "/data/my maps/new world.map", pack_bytes::Noise(30000, b ? 13 : 6));
-  WriteFile(root + "/Bin/LauncherCfg/Skin Pack/bg 1.png", std::string("skin ") + spec.name);
-  WriteFile(root + "/Bin/plugins/audio/driver.so", std::string("plugin ") + spec.name);
+  WriteFile(root + "/Bin/LauncherCfg/Skin Pack/bg 1.png", std::string("skin ") + plan.name);
+  WriteFile(root + "/Bin/plugins/audio/driver.so", std::string("plugin ") + plan.name);
   if (b) WriteFile(root + "/data/maps/cave.map", pack_bytes::Noise(50000, 5));
   return root;
 }

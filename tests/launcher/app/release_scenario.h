@@ -31,7 +31,7 @@ using FileList = std::map<std::string, ListedFile>;
 // The entries of a list file; empty when it holds none or cannot be read.
 FileList ReadFileList(const std::string& nativePath);
 
-struct ReleaseSpec {
+struct ReleasePlan {
   char name = 'A';  // 'B' changes most files, adds one and ships a changed launcher
   std::string version;
   int inner = 1;
@@ -44,8 +44,8 @@ class ReleaseScenario : public ::testing::Test {
   explicit ReleaseScenario(const std::string& serverBlock = "");
   ~ReleaseScenario() override;
 
-  // Writes the release folder of `spec` and returns its path.
-  std::string MakeRelease(const ReleaseSpec& spec);
+  // Writes the release folder of `plan` and returns its path.
+  std::string MakeRelease(const ReleasePlan& plan);
   // Runs publish-release on a release into the server's document root.
   void Publish(const std::string& release);
   // A new game folder: the launcher, the downloader program, the layout and
