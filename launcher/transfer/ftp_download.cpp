@@ -15,6 +15,9 @@ namespace {
 TextSink g_infoSink = nullptr;
 TextSink g_errorSink = nullptr;
 
+// Far more than any reply a server sends before the client speaks again.
+const size_t kMaxReplyBytes = 65536;
+
 // Stands for a password wherever a text would show it.
 const char kMaskedPassword[] = "******";
 
@@ -123,8 +126,8 @@ bool CFtpDownLoad::SendCommand(const std::string& command) {
   return true;
 }
 
-// Waits for whole reply lines, so a reply split over several packets is
-// read as one.
+// Waits for whole replies, so a reply split over several packets or lines
+// is read as one.
 bool CFtpDownLoad::ReceiveReply() {
   if (!control_.IsOpen()) return false;
   char chunk[1024];
@@ -136,7 +139,12 @@ bool CFtpDownLoad::ReceiveReply() {
       return false;
     }
     reply_.Append(std::string(chunk, n));
-  } while (!reply_.EndsWithLine());
+    if (reply_.text().size() > kMaxReplyBytes) {
+      Error("the server's reply does not end");
+      QuitAndClose();
+      return false;
+    }
+  } while (!reply_.EndsWithWholeReply());
   Info(reply_.text());
   return true;
 }
@@ -220,6 +228,19 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
   std::string temp = local + ".temp";
   int64_t held = platform::fs::FileSize(temp);
   uint64_t offset = 0;
+  // The file's length, when the server tells it, settles what a resumed
+  // 150 reply announces (the whole file or only the rest).
+  uint64_t fileSize = 0;
+  bool sizeKnown = false;
+  if (held > 0) {
+    SendCommand("SIZE " + parsed.path);
+    ReceiveReply();
+    sizeKnown = ReadUntil(213) && ParseSizeReply(line_, fileSize);
+    if (sizeKnown && static_cast<uint64_t>(held) > fileSize) {
+      platform::fs::DeleteFile(temp);  // stale: left by a longer file
+      held = 0;
+    }
+  }
   if (held > 0) {
     SendCommand("REST " + std::to_string(held));
     ReceiveReply();
@@ -245,7 +266,11 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
       !file.Seek(static_cast<int64_t>(offset)))
     throw PatchException(kLocalFileProblem, ftp_text::kCreateFileFailed, localPath);
 
+  // After a REST some servers announce the whole file, others only the rest;
+  // either way no more than held + announced bytes can belong to the file.
+  const uint64_t limit = sizeKnown ? fileSize : offset + announced;
   uint64_t received = 0;
+  bool overlong = false;
   for (;;) {
     size_t n = data_.Receive(block_.data(), block_.size(), timeoutMs_);
     if (n == 0) {
@@ -254,17 +279,24 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
       throw PatchException(kConnectionBroken, ftp_text::kConnectionBroken);
     }
     if (stop_) break;
+    if (offset + received + n > limit) {
+      overlong = true;
+      break;
+    }
     received += n;
-    if (progress_) progress_(announced, offset + received);
+    if (progress_)
+      progress_(sizeKnown || offset + received > announced ? limit : announced, offset + received);
     if (!file.Write(block_.data(), n))
       throw PatchException(kLocalFileProblem, ftp_text::kCreateFileFailed, localPath);
   }
   if (!file.Close()) throw PatchException(kLocalFileProblem, ftp_text::kCreateFileFailed, localPath);
-  // vsftpd and most servers announce the whole file's length after a REST.
-  if (offset + received != announced) {
-    // More bytes held than the file has: a stale temporary file that would
+  const bool whole = sizeKnown ? offset + received == fileSize
+                               : offset + received == announced || (offset > 0 && received == announced);
+  if (!whole) {
+    // Bytes past the announced end, or more held than the file has (a stale
+    // temporary file of a longer file: nothing comes after the REST), would
     // fail every later attempt, so the next one starts over.
-    if (offset > announced) platform::fs::DeleteFile(temp);
+    if (overlong || (offset > announced && received == 0)) platform::fs::DeleteFile(temp);
     throw PatchException(kLengthMismatch, ftp_text::kLengthMismatch);
   }
   if (stop_) throw PatchException(kStopped, ftp_text::kStopped);

@@ -6,21 +6,66 @@
 
 namespace FTP {
 
+namespace {
+
+// "227-" opens a multi-line reply: its code, else an empty text.
+std::string OpeningCode(const std::string& line) {
+  if (line.size() < 4 || line[3] != '-') return std::string();
+  for (size_t i = 0; i < 3; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return std::string();
+  return line.substr(0, 3);
+}
+
+// The line that closes the reply opened with `code`: the code and a blank
+// (or the code alone).
+bool ClosesReply(const std::string& line, const std::string& code) {
+  return line.compare(0, 3, code) == 0 && (line.size() == 3 || line[3] == ' ' || line[3] == '\r');
+}
+
+}  // namespace
+
+bool CReplyBuffer::EndsWithWholeReply() const {
+  if (!EndsWithLine()) return false;
+  std::string open;
+  size_t start = 0;
+  while (start < buffer_.size()) {
+    size_t lf = buffer_.find('\n', start);
+    std::string line = buffer_.substr(start, lf - start);
+    if (open.empty())
+      open = OpeningCode(line);
+    else if (ClosesReply(line, open))
+      open.clear();
+    start = lf + 1;
+  }
+  return open.empty();
+}
+
 bool CReplyBuffer::ReadLine(std::string& line, int& code) {
   while (!buffer_.empty() && buffer_.back() == '\n') buffer_.pop_back();
   if (buffer_.empty()) {
     code = 0;
     return false;
   }
-  size_t lf = buffer_.find('\n');
-  if (lf == std::string::npos) {
-    line = buffer_;
-    buffer_.clear();
-  } else {
-    line = buffer_.substr(0, lf);
-    buffer_.erase(0, lf + 1);
+  size_t taken = 0;  // how much of the buffer the reply takes
+  line.clear();
+  std::string open;
+  bool first = true;
+  while (taken < buffer_.size()) {
+    size_t lf = buffer_.find('\n', taken);
+    std::string piece = buffer_.substr(taken, lf == std::string::npos ? std::string::npos : lf - taken);
+    taken = lf == std::string::npos ? buffer_.size() : lf + 1;
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    if (!line.empty()) line += '\n';
+    line += piece;
+    if (first) {
+      first = false;
+      open = OpeningCode(piece);
+      if (open.empty()) break;
+    } else if (ClosesReply(piece, open)) {
+      break;
+    }
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  buffer_.erase(0, taken);
   code = std::atoi(line.c_str());
   return true;
 }
@@ -82,6 +127,16 @@ bool ParsePasvReply(const std::string& line, std::string& address, uint16_t& por
             "." + std::to_string(numbers[3]);
   port = static_cast<uint16_t>(numbers[4] * 256 + numbers[5]);
   return port != 0;
+}
+
+bool ParseSizeReply(const std::string& reply, uint64_t& size) {
+  size_t lf = reply.rfind('\n');
+  std::string last = lf == std::string::npos ? reply : reply.substr(lf + 1);
+  if (last.size() < 5 || last.compare(0, 4, "213 ") != 0 ||
+      !std::isdigit(static_cast<unsigned char>(last[4])))
+    return false;
+  size = std::strtoull(last.c_str() + 4, nullptr, 10);
+  return true;
 }
 
 bool ParseAnnouncedLength(const std::string& line, uint64_t& length) {

@@ -16,8 +16,12 @@ class CReplyBuffer {
   const std::string& text() const { return buffer_; }
   // True when the buffer ends with a whole line.
   bool EndsWithLine() const { return !buffer_.empty() && buffer_.back() == '\n'; }
-  // Takes the first line (without CR LF) and the number it starts with; false
-  // when nothing is left.
+  // True when it ends with a whole line that closes any multi-line reply
+  // ("227-..." is open until a line starting "227 ").
+  bool EndsWithWholeReply() const;
+  // Takes the first reply and the number it starts with; false when nothing
+  // is left. A multi-line reply comes whole, its lines (without CR) joined
+  // by LF, so what a server put on any of its lines is seen.
   bool ReadLine(std::string& line, int& code);
 
  private:
@@ -38,6 +42,9 @@ bool ParseFtpSource(const std::string& source, FtpSource& parsed);
 // "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": the address the server
 // names and the port p1 * 256 + p2.
 bool ParsePasvReply(const std::string& line, std::string& address, uint16_t& port);
+
+// "213 1234" (the last line of a SIZE reply): 1234.
+bool ParseSizeReply(const std::string& reply, uint64_t& size);
 
 // "150 Opening BINARY mode data connection for f (1234 bytes)": 1234.
 bool ParseAnnouncedLength(const std::string& line, uint64_t& length);

@@ -172,6 +172,7 @@ int CHttpDownload::ParseResponseHeader() {
   HttpResponseHead head = ParseResponseHead(header_);
   status_ = head.status;
   bodyLength_ = head.bodyLength;
+  rangeFirst_ = head.rangeFirst;
   lastModified_ = head.lastModified;
   switch (head.result) {
     case HttpResponseHead::kReady:
@@ -262,12 +263,25 @@ int CHttpDownload::SendRequest(const char* method, int rangeStart, int rangeEnd)
     if (!rangeSent_) {
       totalSize_ = bodyLength_;
     } else if (status_ == 206) {
+      // A part that says it does not start where asked would be written in
+      // the wrong place: the held bytes are dropped and the whole file asked
+      // for. A part that does not say is taken as asked.
+      const int64_t asked = rangeStart > 0 ? rangeStart : static_cast<int64_t>(parts.resumeFrom);
+      if (rangeFirst_ >= 0 && rangeFirst_ != asked) {
+        lastError_ = "the server sent bytes from " + std::to_string(rangeFirst_) + " for a range from " +
+                     std::to_string(asked);
+        if (rangeStart <= 0 && platform::fs::DeleteFile(tempPath_)) continue;
+        return kRequestFailed;
+      }
       totalSize_ = bytesDone_ + bodyLength_;
-      append_ = 1;
     } else {
-      append_ = 0;
       bytesDone_ = 0;
       totalSize_ = bodyLength_;
+    }
+    if (totalSize_ > maxSize_) {
+      lastError_ = "the file has " + std::to_string(totalSize_) + " bytes, more than the " +
+                   std::to_string(maxSize_) + " allowed";
+      return kRequestFailed;
     }
     return kRequestReady;
   }
@@ -303,9 +317,9 @@ void CHttpDownload::Report(int type) {
   }
 }
 
-// kDownloaded or kStopped, or -1 when the body broke off (resume at once),
-// -2 when it broke off without a byte or could not be written (retry by mode),
-// kFailed when the finished file cannot be put in place.
+// kDownloaded or kStopped, or -1 when the body broke off or could not be
+// written (the caller decides how to go on), kFailed when the finished file
+// cannot be put in place.
 int CHttpDownload::ReceiveBody(platform::fs::File& temp, uint32_t* size) {
   std::vector<char> block(kBlockSize);
   bytesReceived_ = 0;
@@ -321,12 +335,12 @@ int CHttpDownload::ReceiveBody(platform::fs::File& temp, uint32_t* size) {
       ++interrupted_;
       lastError_ =
           "the body broke off after " + std::to_string(bytesReceived_) + " bytes: " + socket_.LastErrorText();
-      return bytesReceived_ > 0 ? -1 : -2;
+      return -1;
     }
     if (!temp.Write(block.data(), n)) {
       temp.Close();
       lastError_ = "writing " + tempPath_ + " failed";
-      return -2;
+      return -1;
     }
     bytesReceived_ += n;
     bytesDone_ += n;
@@ -382,6 +396,8 @@ int CHttpDownload::Run(const char* url, const char* localPath, uint32_t* size, i
   tempPath_ = localPath_ + ".temp";
   totalSize_ = bytesDone_ = bodyLength_ = bytesReceived_ = 0;
   bool firstPass = true;
+  uint64_t reached = 0;  // the most bytes the temporary file has held
+  int idleBreaks = 0;    // breaks in a row that brought no new bytes
 
   // Decides what a failed attempt leads to: -1 to try again, else the result.
   auto retryOrGiveUp = [this]() -> int {
@@ -412,10 +428,12 @@ int CHttpDownload::Run(const char* url, const char* localPath, uint32_t* size, i
       if (size) *size = static_cast<uint32_t>(totalSize_);
       return kUpToDate;
     }
+    reached = std::max(reached, bytesDone_);
     platform::fs::File temp;
     if (!temp.Open(tempPath_, platform::fs::File::Mode::Create)) return Fail("cannot open " + tempPath_);
     // Writing starts where the held bytes end: after them for a resumed
-    // answer, at the start (dropping stale bytes) for a whole one.
+    // answer, at the start (dropping stale bytes) for a whole one or for an
+    // explicit range start, whose part fills a fresh temporary file.
     if (!temp.Truncate(static_cast<int64_t>(bytesDone_)) || !temp.Seek(static_cast<int64_t>(bytesDone_)))
       return Fail("cannot position " + tempPath_);
     fileName_ = FileNameOfObject();
@@ -428,12 +446,14 @@ int CHttpDownload::Run(const char* url, const char* localPath, uint32_t* size, i
       progress_(totalSize_, bytesDone_);
     }
     int body = ReceiveBody(temp, size);
-    if (body == -1) continue;
-    if (body == -2) {
-      int next = retryOrGiveUp();
-      if (next >= 0) return next;
+    if (body != -1) return body;
+    if (bytesDone_ > reached) {
+      reached = bytesDone_;
+      idleBreaks = 0;
       continue;
     }
-    return body;
+    if (++idleBreaks <= kImmediateResumes) continue;
+    int next = retryOrGiveUp();
+    if (next >= 0) return next;
   }
 }

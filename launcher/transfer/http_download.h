@@ -29,6 +29,11 @@ class CHttpDownload : public IDownLoad {
   enum { kRequestReady = 0, kRequestRetry = 1, kRequestStopped = 2, kRequestFailed = 3 };
   enum ProxyType { kNoProxy = 0, kHttpProxy = 1, kSocks4 = 3, kSocks4a = 4, kSocks5 = 5 };
   static constexpr int kMaxRedirects = 10;
+  // Breaks of the body that bring no new bytes are resumed at once this many
+  // times in a row; after that each counts as a failed attempt (retry mode
+  // and delay), so a server that always cuts at the same place is not asked
+  // for ever. A break that brings new bytes is always resumed at once.
+  static constexpr int kImmediateResumes = 2;
   // The body is received and written in blocks of this size; head lines go
   // through the reader's 10240-byte ring.
   static constexpr size_t kBlockSize = 64 * 1024;
@@ -53,6 +58,9 @@ class CHttpDownload : public IDownLoad {
   void SetAuthorization(const char* user, const char* password, int enable);
   void SetProxy(const char* host, uint16_t port, int enable, int proxyAuthorization, const char* user,
                 const char* password, int type);
+  // The most bytes the finished file may have; a response whose length
+  // passes it fails at once, before anything is written. No limit until set.
+  void SetMaxSize(uint64_t bytes) { maxSize_ = bytes; }
 
   // Why the last Download failed, for the caller's log line.
   const std::string& LastErrorText() const { return lastError_; }
@@ -81,13 +89,13 @@ class CHttpDownload : public IDownLoad {
   std::string tempPath_;
   std::atomic<int> stop_{0};
   int restart_ = 0;
-  int append_ = 1;
   uint64_t totalSize_ = 0;
   uint64_t bytesDone_ = 0;
   uint64_t bodyLength_ = 0;
   uint64_t bytesReceived_ = 0;
   std::string header_;
   int status_ = 0;
+  int64_t rangeFirst_ = -1;  // where a 206 answer's part starts; -1 when not told
   int64_t lastModified_ = 0;
   std::string referer_;
   std::string userAgent_;
@@ -115,6 +123,7 @@ class CHttpDownload : public IDownLoad {
   platform::net::TcpSocket socket_;
   std::unique_ptr<CBufferedReader> reader_;
   DownloadProgressCallback progress_ = nullptr;
+  uint64_t maxSize_ = UINT64_MAX;
 
   bool rangeSent_ = false;
   int redirects_ = 0;

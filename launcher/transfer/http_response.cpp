@@ -1,6 +1,7 @@
 #include "launcher/transfer/http_response.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "launcher/transfer/http_date.h"
 #include "launcher/transfer/http_url.h"
@@ -21,6 +22,19 @@ bool FieldValue(const std::string& lower, const char* name, std::string& value) 
 
 }  // namespace
 
+uint64_t LeadingNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  uint64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 HttpResponseHead ParseResponseHead(const std::string& header) {
   HttpResponseHead head;
   std::string lower = header;
@@ -33,10 +47,8 @@ HttpResponseHead ParseResponseHead(const std::string& header) {
   if (first == std::string::npos) return head;
   size_t second = statusLine.find(' ', first + 1);
   if (second == std::string::npos) return head;
-  std::string code = statusLine.substr(first + 1, second - first - 1);
-  if (code.empty() || code.size() > 3 || code.find_first_not_of("0123456789") != std::string::npos)
-    return head;
-  head.status = std::stoi(code);
+  uint64_t code = LeadingNumber(statusLine.substr(first + 1, second - first - 1));
+  head.status = code > 999 ? 999 : static_cast<int>(code);
 
   if (head.status >= 300 && head.status < 400) {
     if (!FieldValue(lower, "location:", head.location) || head.location.empty()) return head;
@@ -51,8 +63,14 @@ HttpResponseHead ParseResponseHead(const std::string& header) {
 
   std::string length;
   if (!FieldValue(lower, "content-length:", length)) return head;
-  if (!length.empty() && length.size() <= 19 && length.find_first_not_of("0123456789") == std::string::npos)
-    head.bodyLength = std::stoull(length);
+  head.bodyLength = LeadingNumber(length);
+
+  std::string range;
+  if (FieldValue(lower, "content-range:", range) && range.compare(0, 6, "bytes ") == 0 && range.size() > 6 &&
+      std::isdigit(static_cast<unsigned char>(range[6]))) {
+    uint64_t rangeFirst = LeadingNumber(range.substr(6));
+    if (rangeFirst < static_cast<uint64_t>(INT64_MAX)) head.rangeFirst = static_cast<int64_t>(rangeFirst);
+  }
 
   std::string modified;
   HttpDate date;

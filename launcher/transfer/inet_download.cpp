@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "common/launcher_log.h"
+#include "common/xml_file.h"
 #include "launcher/transfer/request_url.h"
 #include "launcher/transfer/url_for_log.h"
 #include "platform/fs.h"
+
+static_assert(CINetDownLoad::kMaxHeldBytes == kMaxXmlFileBytes,
+              "what a download holds is what a reader takes");
 
 namespace {
 
@@ -77,8 +82,9 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
   if (!download) return 0;
   size_t bytes = size * count;
   // Stop at the limit rather than holding a body that will never be written.
-  if (static_cast<uint64_t>(download->body_.size()) + bytes >= download->maxSize_) {
-    download->tooLarge_ = true;
+  const uint64_t held = static_cast<uint64_t>(download->body_.size()) + bytes;
+  if (held >= download->maxSize_ || held > kMaxHeldBytes) {
+    (held >= download->maxSize_ ? download->tooLarge_ : download->overLimit_) = true;
     std::string().swap(download->body_);
     return 0;
   }
@@ -91,6 +97,7 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
 void CINetDownLoad::Transfer() {
   std::string().swap(body_);
   tooLarge_ = false;
+  overLimit_ = false;
   status_ = kTransferFailed;
   error_.clear();
 
@@ -108,7 +115,8 @@ void CINetDownLoad::Transfer() {
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CINetDownLoad::OnBody) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+      curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHeldBytes)) == CURLE_OK;
   CURLcode result = CURLE_FAILED_INIT;
   CURLM* multi = ready ? curl_multi_init() : nullptr;
   if (multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
@@ -134,11 +142,19 @@ void CINetDownLoad::Transfer() {
   }
   if (multi) curl_multi_cleanup(multi);
 
-  if (result == CURLE_OK || (tooLarge_ && result == CURLE_WRITE_ERROR)) {
+  // A body announced past what may be held is refused before it comes; at
+  // or past the caller's maximum it is the caller's too-large case.
+  if (result == CURLE_FILESIZE_EXCEEDED && maxSize_ <= kMaxHeldBytes) tooLarge_ = true;
+  if (result == CURLE_FILESIZE_EXCEEDED || overLimit_) {
+    error_ = "the body passes the " + std::to_string(kMaxHeldBytes) + " bytes a download may hold";
+    if (!tooLarge_) LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
+  }
+  if (result == CURLE_OK ||
+      (tooLarge_ && (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED))) {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     status_ = static_cast<uint32_t>(code);
-  } else if (!cancel_) {
+  } else if (!cancel_ && !overLimit_ && result != CURLE_FILESIZE_EXCEEDED) {
     error_ = errorText[0] ? errorText : curl_easy_strerror(result);
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }

@@ -21,6 +21,10 @@ class CINetDownLoad : public IDownLoad {
   static constexpr uint32_t kTransferTimeoutMs = 120000;  // the library's own limit
   static constexpr uint32_t kWaitMs = 120010;             // how long Download waits for it
   static constexpr size_t kPieceSize = 8192;
+  // The most a body may hold in memory whatever the maximum size says: the
+  // largest document a caller reads (the XML loader's limit); launcher files
+  // are far smaller.
+  static constexpr uint64_t kMaxHeldBytes = 256ull << 20;
 
   CINetDownLoad() = default;
   CINetDownLoad(const CINetDownLoad&) = delete;
@@ -53,7 +57,8 @@ class CINetDownLoad : public IDownLoad {
   std::string url_;
   uint32_t maxSize_ = 0xFFFFFFFF;
   std::string body_;
-  bool tooLarge_ = false;  // the body reached maxSize_; the transfer was stopped there
+  bool tooLarge_ = false;   // the body reached maxSize_; the transfer was stopped there
+  bool overLimit_ = false;  // the body passed kMaxHeldBytes; the transfer failed
   uint32_t status_ = 200;
   std::string error_;  // why the last transfer failed
   DownloadProgressCallback progress_ = nullptr;

@@ -141,6 +141,7 @@ TEST_F(FtpDownloadTest, ResumesTheTemporaryFileWithRest) {
   ASSERT_EQ(Fetch(vsftpd_.Url("big.bin"), "file.bin", &size), 0) << ftp_.GetLastError();
   EXPECT_EQ(size, bytes.size());
   EXPECT_EQ(ReadFile(work_ / "file.bin"), bytes);
+  EXPECT_NE(vsftpd_.Log().find("\"SIZE big.bin\""), std::string::npos) << vsftpd_.Log();
   EXPECT_NE(vsftpd_.Log().find("\"REST 300000\""), std::string::npos);
 }
 
@@ -148,10 +149,11 @@ TEST_F(FtpDownloadTest, DropsATemporaryFileLongerThanTheFile) {
   std::string bytes = RandomBytes(5000, 7);
   vsftpd_.PutAnonymous("small.bin", bytes);
   WriteFile(work_ / "file.bin.temp", std::string(9000, 'x'));
-  EXPECT_EQ(Fetch(vsftpd_.Url("small.bin")), FTP::CFtpDownLoad::kLengthMismatch);
-  EXPECT_FALSE(platform::fs::Exists("file.bin.temp"));
+  // SIZE shows the held bytes cannot belong to the file: no REST is sent.
   ASSERT_EQ(Fetch(vsftpd_.Url("small.bin")), 0) << ftp_.GetLastError();
+  EXPECT_FALSE(platform::fs::Exists("file.bin.temp"));
   EXPECT_EQ(ReadFile(work_ / "file.bin"), bytes);
+  EXPECT_EQ(vsftpd_.Log().find("REST"), std::string::npos) << vsftpd_.Log();
 }
 
 TEST_F(FtpDownloadTest, PassiveReplyNamingAnotherHostStillUsesTheServer) {

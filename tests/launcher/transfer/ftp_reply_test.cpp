@@ -24,6 +24,30 @@ TEST(FtpReplyTest, ConsumesOneLinePerRead) {
   EXPECT_EQ(code, 226);
 }
 
+TEST(FtpReplyTest, ReadsAMultiLineReplyToItsLastLine) {
+  FTP::CReplyBuffer buffer;
+  buffer.Append("227-Entering Passive Mode\r\n2271 a line that starts with digits\r\n");
+  EXPECT_TRUE(buffer.EndsWithLine());
+  EXPECT_FALSE(buffer.EndsWithWholeReply());
+  buffer.Append(" 227 indented, not the end\r\n227 (127,0,0,1,19,137)\r\n150 next\r\n");
+  EXPECT_TRUE(buffer.EndsWithWholeReply());
+  std::string line;
+  int code = 0;
+  ASSERT_TRUE(buffer.ReadLine(line, code));
+  EXPECT_EQ(code, 227);
+  EXPECT_EQ(line,
+            "227-Entering Passive Mode\n2271 a line that starts with digits\n 227 indented, not the end\n"
+            "227 (127,0,0,1,19,137)");
+  std::string address;
+  uint16_t port = 0;
+  ASSERT_TRUE(FTP::ParsePasvReply(line, address, port));
+  EXPECT_EQ(port, 19 * 256 + 137);
+  ASSERT_TRUE(buffer.ReadLine(line, code));
+  EXPECT_EQ(code, 150);
+  EXPECT_EQ(line, "150 next");
+  EXPECT_FALSE(buffer.ReadLine(line, code));
+}
+
 TEST(FtpReplyTest, ParsesSourceUrls) {
   struct Row {
     const char* name;

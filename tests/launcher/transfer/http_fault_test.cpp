@@ -96,7 +96,8 @@ TEST_F(HttpFaultTest, BodyThatNeverStartsCountsAgainstTheRetries) {
   });
   http_.SetRetry(1, 10, 2);
   EXPECT_EQ(Fetch(server.Url("/x.bin")), CHttpDownload::kFailed);
-  EXPECT_EQ(server.connections(), 4);
+  // The first request and its immediate resumes, then 3 counted attempts.
+  EXPECT_EQ(server.connections(), CHttpDownload::kImmediateResumes + 4);
 }
 
 TEST_F(HttpFaultTest, LastModifiedWithoutCommaIsIgnored) {

@@ -123,6 +123,15 @@ TEST(HttpResponseTest, ReadsStatusLengthAndRedirects) {
       {"redirect without location", "HTTP/1.1 301 Moved\r\nServer: x\r\n", HttpResponseHead::kFailed, 301, 0,
        ""},
       {"no line end", "HTTP/1.1 200 OK", HttpResponseHead::kFailed, 0, 0, ""},
+      // Numbers are read as the C runtime reads them: leading digits only.
+      {"length with trailing text", "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n", HttpResponseHead::kReady,
+       200, 12, ""},
+      {"status with a leading zero", "HTTP/1.0 0200 OK\r\nContent-Length: 5\r\n", HttpResponseHead::kReady,
+       200, 5, ""},
+      {"status with trailing text", "HTTP/1.1 503x Busy\r\n", HttpResponseHead::kRetry, 503, 0, ""},
+      {"length past 64 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n",
+       HttpResponseHead::kReady, 200, UINT64_MAX, ""},
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n", HttpResponseHead::kReady, 200, 0, ""},
   };
   for (const Row& row : rows) {
     HttpResponseHead head = ParseResponseHead(row.head);
@@ -137,6 +146,25 @@ TEST(HttpResponseTest, ReadsStatusLengthAndRedirects) {
   HttpResponseHead undated = ParseResponseHead(
       "HTTP/1.1 200 OK\r\nLast-Modified: 06 Nov 1994 08:49:37 GMT\r\nContent-Length: 1\r\n");
   EXPECT_EQ(undated.lastModified, 0);
+}
+
+TEST(HttpResponseTest, ReadsWhereAPartialAnswerStarts) {
+  struct Row {
+    const char* field;
+    int64_t first;
+  } rows[] = {
+      {"Content-Range: bytes 400-999/1000\r\n", 400},
+      {"content-range:  bytes 0-999/1000 \r\n", 0},
+      {"Content-Range: bytes */1000\r\n", -1},
+      {"Content-Range: items 4-9/10\r\n", -1},
+      {"", -1},
+  };
+  for (const Row& row : rows) {
+    HttpResponseHead head =
+        ParseResponseHead(std::string("HTTP/1.1 206 Partial Content\r\nContent-Length: 600\r\n") + row.field);
+    EXPECT_EQ(head.result, HttpResponseHead::kReady) << row.field;
+    EXPECT_EQ(head.rangeFirst, row.first) << row.field;
+  }
 }
 
 TEST(HttpRequestTest, BuildsTheRequestHead) {

@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/hostile_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/raw_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::HostileServer;
 using testing_support::NginxServer;
 using testing_support::RawServer;
 using testing_support::ReadFile;
@@ -140,6 +142,40 @@ TEST_F(InetDownload, EndlessBodyStopsAtTheLimit) {
   downloader_.SetTimeLimits(60000, 30000);
   EXPECT_EQ(downloader_.Download(endless.Url("/lobby.xml").c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0);
   EXPECT_EQ(ReadFile(dir_ / "out.bin"), "");
+}
+
+// Without a limit of the caller's, a body is held only up to what any caller
+// can read: one announced past it is refused at once, one that streams past
+// it is cut there; the transfer fails and the old file stays.
+TEST_F(InetDownload, BodiesPastWhatADownloadMayHoldFail) {
+  HostileServer huge("huge");
+  RawServer endless([](int fd) {
+    RawServer::ReadRequestHead(fd);
+    RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'z') + "\r\n";
+    while (RawServer::SendAll(fd, chunk)) {
+    }
+  });
+  struct Row {
+    const char* name;
+    std::string url;
+    uint32_t limit;  // 0: none set after Init
+    int result;
+    std::string left;  // out.bin afterwards
+  } rows[] = {
+      {"announced 1 TiB", huge.Url("/cfg.xml"), 0, CINetDownLoad::kTransferFailed, kOldContents},
+      {"announced 1 TiB against 1 MiB", huge.Url("/lobby.xml"), 0x100000, CINetDownLoad::kOk, ""},
+      {"endless without length", endless.Url("/list.xml"), 0, CINetDownLoad::kTransferFailed, kOldContents},
+  };
+  for (const Row& row : rows) {
+    WriteFile(dir_ / "out.bin", kOldContents);
+    CINetDownLoad downloader;
+    downloader.Init();
+    if (row.limit) downloader.SetMaxSize(row.limit);
+    downloader.SetTimeLimits(60000, 90000);
+    EXPECT_EQ(downloader.Download(row.url.c_str(), "out.bin", nullptr, 0, 0, 0, 0), row.result) << row.name;
+    EXPECT_EQ(ReadFile(dir_ / "out.bin"), row.left) << row.name;
+  }
 }
 
 TEST_F(InetDownload, LocalFolders) {

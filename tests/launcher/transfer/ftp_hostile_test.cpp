@@ -1,0 +1,72 @@
+// The FTP client against hostile_server: replies spread over several lines,
+// a 150 reply that announces only the rest after a REST, data past the
+// announced length.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "launcher/transfer/ftp_download.h"
+#include "launcher/transfer/ftp_texts.h"
+#include "platform/fs.h"
+#include "tests/support/hostile_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::HostileServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class FtpHostileTest : public ::testing::Test {
+ protected:
+  FtpHostileTest() {
+    work_.Enter();
+    ftp_.SetTimeout(2000);
+    ftp_.SetRetry(0, 10);
+  }
+  int Fetch(const HostileServer& server, uint32_t* size = nullptr) {
+    return ftp_.Download(server.Url("/dir/f.bin").c_str(), "file.bin", size, 0);
+  }
+
+  TempDir work_;
+  FTP::CFtpDownLoad ftp_;
+};
+
+// Fresh and resumed downloads from servers whose replies are multi-line or
+// whose 150 reply counts only what follows the REST.
+TEST_F(FtpHostileTest, DownloadsThroughMultiLineAndRemainderReplies) {
+  struct Row {
+    const char* mode;
+    uint64_t held;  // bytes already in file.bin.temp
+  } rows[] = {
+      {"ftp-multiline", 0}, {"ftp-multiline", 300}, {"ftp-remainder", 400},
+      {"ftp-remainder", 0}, {"ftp-good", 400},
+  };
+  for (const Row& row : rows) {
+    ftp_.QuitAndClose();
+    platform::fs::DeleteFile("file.bin");
+    if (row.held) WriteFile(work_ / "file.bin.temp", HostileServer::FileBytes(0, row.held));
+    HostileServer server(row.mode, 1000);
+    uint32_t size = 0;
+    ASSERT_EQ(Fetch(server, &size), 0) << row.mode << " " << row.held << ": " << ftp_.GetLastError();
+    EXPECT_EQ(size, 1000u) << row.mode << " " << row.held;
+    EXPECT_EQ(ReadFile(work_ / "file.bin"), HostileServer::FileBytes(0, 1000)) << row.mode << " " << row.held;
+    if (row.held) {
+      EXPECT_NE(server.Log().find("REST " + std::to_string(row.held)), std::string::npos) << server.Log();
+    }
+  }
+}
+
+// A resumed transfer cut short fails and keeps what arrived for the next
+// attempt.
+TEST_F(FtpHostileTest, ShortResumedTransferStillFails) {
+  HostileServer server("ftp-short", 1000);
+  WriteFile(work_ / "file.bin.temp", HostileServer::FileBytes(0, 400));
+  EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kLengthMismatch);
+  EXPECT_EQ(ftp_.GetLastError(), ftp_text::kLengthMismatch);
+  EXPECT_EQ(ReadFile(work_ / "file.bin.temp"), HostileServer::FileBytes(0, 700));
+  EXPECT_FALSE(platform::fs::Exists("file.bin"));
+}
+
+}  // namespace
