@@ -51,7 +51,8 @@ TEST_F(FtpHostileTest, DownloadsThroughMultiLineAndRemainderReplies) {
     uint32_t size = 0;
     ASSERT_EQ(Fetch(server, &size), 0) << row.mode << " " << row.held << ": " << ftp_.GetLastError();
     EXPECT_EQ(size, 1000u) << row.mode << " " << row.held;
-    EXPECT_EQ(ReadFile(work_ / "file.bin"), HostileServer::FileBytes(0, 1000)) << row.mode << " " << row.held;
+    EXPECT_TRUE(ReadFile(work_ / "file.bin") == HostileServer::FileBytes(0, 1000))
+        << row.mode << " " << row.held;
     if (row.held) {
       EXPECT_NE(server.Log().find("REST " + std::to_string(row.held)), std::string::npos) << server.Log();
     }
@@ -65,7 +66,7 @@ TEST_F(FtpHostileTest, ShortResumedTransferStillFails) {
   WriteFile(work_ / "file.bin.temp", HostileServer::FileBytes(0, 400));
   EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kLengthMismatch);
   EXPECT_EQ(ftp_.GetLastError(), ftp_text::kLengthMismatch);
-  EXPECT_EQ(ReadFile(work_ / "file.bin.temp"), HostileServer::FileBytes(0, 700));
+  EXPECT_TRUE(ReadFile(work_ / "file.bin.temp") == HostileServer::FileBytes(0, 700));
   EXPECT_FALSE(platform::fs::Exists("file.bin"));
 }
 

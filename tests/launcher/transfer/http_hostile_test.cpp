@@ -39,7 +39,7 @@ TEST_F(HttpHostileTest, OneCutIsResumedAtOnceWithoutRetries) {
     HostileServer server(mode, 1000, 1);
     uint32_t size = 0;
     ASSERT_EQ(Fetch(server, &size), CHttpDownload::kDownloaded) << mode << ": " << http_.LastErrorText();
-    EXPECT_EQ(ReadFile(work_ / "file.bin"), HostileServer::FileBytes(0, 1000)) << mode;
+    EXPECT_TRUE(ReadFile(work_ / "file.bin") == HostileServer::FileBytes(0, 1000)) << mode;
     EXPECT_EQ(server.Requests(), 2) << mode << "\n" << server.Log();
   }
 }
@@ -74,7 +74,9 @@ TEST_F(HttpHostileTest, PartialAnswerForTheWrongRangeStartsOver) {
   uint32_t size = 0;
   ASSERT_EQ(Fetch(server, &size), CHttpDownload::kDownloaded) << http_.LastErrorText();
   EXPECT_EQ(size, 1000u);
-  EXPECT_EQ(ReadFile(work_ / "file.bin"), HostileServer::FileBytes(0, 1000));
+  const std::string got = ReadFile(work_ / "file.bin");
+  EXPECT_EQ(got.size(), 1000u);
+  EXPECT_TRUE(got == HostileServer::FileBytes(0, 1000));
   EXPECT_EQ(server.Log(), "GET /pack/file.bin range=400\nGET /pack/file.bin range=-\n");
 }
 
@@ -103,7 +105,7 @@ TEST_F(HttpHostileTest, TransfersStopAtWhatIsAllowed) {
     EXPECT_EQ(http.Download(server.Url("/f.bin").c_str(), "file.bin", nullptr, 0, 0, 0, 0), row.result)
         << row.mode << " " << row.length << ": " << http.LastErrorText();
     if (row.file) {
-      EXPECT_EQ(ReadFile(work_ / "file.bin"), HostileServer::FileBytes(0, row.length)) << row.mode;
+      EXPECT_TRUE(ReadFile(work_ / "file.bin") == HostileServer::FileBytes(0, row.length)) << row.mode;
     } else {
       EXPECT_FALSE(platform::fs::Exists("file.bin")) << row.mode;
     }
