@@ -14,6 +14,8 @@ namespace hostile {
 
 namespace {
 
+const uint64_t kChunk = 64 * 1024;
+
 // One reply; in ftp-multiline mode spread over three lines, the text that
 // matters (PASV address, announced length) on the last one.
 bool Reply(int fd, int code, const std::string& text) {
@@ -83,8 +85,13 @@ void ServeFtp(int fd) {
       close(listener);
       listener = -1;
       if (data < 0) return;
-      uint64_t to = misbehave && mode == "ftp-short" ? from + (length - from) / 2 : length;
-      SendAll(data, FileBytes(from, to));
+      if (misbehave && mode == "ftp-overlong") {
+        for (uint64_t at = from; SendAll(data, FileBytes(at, at + kChunk)); at += kChunk) {
+        }
+      } else {
+        uint64_t to = misbehave && mode == "ftp-short" ? from + (length - from) / 2 : length;
+        SendAll(data, FileBytes(from, to));
+      }
       close(data);
       Reply(fd, 226, "Transfer complete");
     } else if (verb == "QUIT") {

@@ -30,6 +30,7 @@
 //   ftp-remainder  after REST, 150 announces only the bytes still to come;
 //                  SIZE is refused (502)
 //   ftp-short      half of what RETR should send, then close
+//   ftp-overlong   150 announces the length, then bytes for ever
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -49,9 +50,9 @@ namespace hostile {
 namespace {
 Settings g_settings;
 
-const char* const kModes[] = {"good",     "short",         "head-only",     "overlong",
-                              "huge",     "wrong-range",   "drip",          "endless-head",
-                              "ftp-good", "ftp-multiline", "ftp-remainder", "ftp-short"};
+const char* const kModes[] = {"good",          "short",     "head-only",    "overlong", "huge",
+                              "wrong-range",   "drip",      "endless-head", "ftp-good", "ftp-multiline",
+                              "ftp-remainder", "ftp-short", "ftp-overlong"};
 
 bool KnownMode(const std::string& mode) {
   for (const char* known : kModes)

@@ -70,4 +70,17 @@ TEST_F(FtpHostileTest, ShortResumedTransferStillFails) {
   EXPECT_FALSE(platform::fs::Exists("file.bin"));
 }
 
+// Data past what the 150 reply allows is not written on: the transfer fails
+// and the bytes already taken are dropped, so the next attempt starts over.
+TEST_F(FtpHostileTest, DataPastTheAnnouncedLengthFails) {
+  for (uint64_t held : {0, 400}) {
+    ftp_.QuitAndClose();
+    if (held) WriteFile(work_ / "file.bin.temp", HostileServer::FileBytes(0, held));
+    HostileServer server("ftp-overlong", 1000);
+    EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kLengthMismatch) << held;
+    EXPECT_FALSE(platform::fs::Exists("file.bin.temp")) << held;
+    EXPECT_FALSE(platform::fs::Exists("file.bin")) << held;
+  }
+}
+
 }  // namespace
