@@ -53,6 +53,12 @@ struct DirEntry {
 // The entries of one folder, without "." and "..", in no particular order.
 bool ListDir(const std::string& path, std::vector<DirEntry>& entries);
 
+// Whether `path` lies inside the folder `root` once every symbolic link on
+// the way is followed. The part of `path` that exists is resolved; the rest,
+// not yet created, cannot lead elsewhere. A link that cannot be resolved, or
+// a `root` that does not exist, gives false.
+bool StaysInside(const std::string& path, const std::string& root);
+
 // Current directory and the running program, as launcher paths (backslashes,
 // no trailing separator).
 std::string CurrentDir();

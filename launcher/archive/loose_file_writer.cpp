@@ -8,6 +8,9 @@ namespace fs = platform::fs;
 namespace {
 
 constexpr char kPartSuffix[] = ".~part";
+// Targets are relative to the working folder, the client's program folder;
+// the game folder is its parent.
+constexpr char kGameRoot[] = "..\\";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -28,6 +31,11 @@ bool WriteLooseFile(const std::string& target, const UpdateFile& file,
                     const std::function<void(const std::string&)>& report) {
   if (!PlausibleUncompressedSize(file.stored.size(), file.uncompressedSize)) {
     report(archive_text::kAllocFailed);
+    return false;
+  }
+  // Names cannot leave the folder; a link already in it could.
+  if (!fs::StaysInside(target, kGameRoot)) {
+    report(archive_text::kTargetPathWrong);
     return false;
   }
   size_t slash = target.find_last_of("\\/");

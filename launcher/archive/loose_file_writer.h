@@ -13,7 +13,8 @@
 bool IsSafeLooseTarget(const std::string& target);
 
 // Writes `file` inflated to `target` (relative to the working folder),
-// creating its folders when missing. Each failure is reported
-// with one fixed text.
+// creating its folders when missing. A target that a link would carry
+// outside the game folder (the working folder's parent) is refused. Each
+// failure is reported with one fixed text.
 bool WriteLooseFile(const std::string& target, const UpdateFile& file,
                     const std::function<void(const std::string&)>& report);

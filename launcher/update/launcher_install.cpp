@@ -32,7 +32,7 @@ bool LauncherPathsOf(const std::string& name, LauncherEntryPaths& paths) {
 }
 
 bool InstallLauncherFile(const std::string& target, const std::string& stored, uint32_t uncompressedSize,
-                         std::string* why) {
+                         const std::string& gameRoot, std::string* why) {
   // The size is the download's own claim: bound it before allocating.
   if (uncompressedSize > kMaxLauncherFileSize || !PlausibleUncompressedSize(stored.size(), uncompressedSize))
     return Fail(why, "the stated size is not believable");
@@ -43,6 +43,9 @@ bool InstallLauncherFile(const std::string& target, const std::string& stored, u
     return true;
   });
   if (inflated != InflateResult::kOk) return Fail(why, "the stream does not inflate to the stated size");
+  // Names cannot leave the folder; a link already in it could.
+  if (!platform::fs::StaysInside(target, gameRoot))
+    return Fail(why, "the target lies outside the game folder");
   const size_t slash = target.rfind('\\');
   if (slash != std::string::npos && slash > 0) platform::fs::CreateDirs(target.substr(0, slash));
   if (!platform::fs::WriteFileAtomic(target, content)) return Fail(why, "the file cannot be written");

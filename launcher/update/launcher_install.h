@@ -22,7 +22,8 @@ constexpr uint32_t kMaxLauncherFileSize = 256u << 20;
 
 // Inflates `stored` (a zlib stream that must give exactly `uncompressedSize`
 // bytes) and writes it over `target` through a temporary file in the same
-// folder, creating the folder. False, with the reason in `why`, when nothing
-// was installed.
+// folder, creating the folder. A target that a link would carry outside
+// `gameRoot` is refused. False, with the reason in `why`, when nothing was
+// installed.
 bool InstallLauncherFile(const std::string& target, const std::string& stored, uint32_t uncompressedSize,
-                         std::string* why = nullptr);
+                         const std::string& gameRoot, std::string* why = nullptr);

@@ -166,7 +166,8 @@ void CUpdateModule::InstallLauncherFilesThread() {
     }
     std::string why = "it is shorter than its 4-byte size or cannot be read";
     const bool installed = ReadUpdateFile(temporary, file) == UpdateFileRead::kOk &&
-                           InstallLauncherFile(target, file.stored, file.uncompressedSize, &why);
+                           InstallLauncherFile(target, file.stored, file.uncompressedSize,
+                                               engine->launcherFolder_ + update_paths::kGameRootPrefix, &why);
     if (!installed) {
       engine->SetLog(kLogWindow, texts::kInstallFailed, target.c_str());
       engine->SetLog(kLogFile, "%s: %s", temporary.c_str(), why.c_str());

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -205,6 +206,54 @@ bool ListDir(const std::string& path, std::vector<DirEntry>& entries) {
   }
   closedir(d);
   return true;
+}
+
+namespace {
+
+// The real path of an existing entry, links resolved; empty when it cannot be.
+std::string RealPath(const std::string& native) {
+  char buffer[PATH_MAX];
+  return ::realpath(native.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+}  // namespace
+
+bool StaysInside(const std::string& path, const std::string& root) {
+  std::string nativeRoot = ToNativePath(root);
+  const std::string realRoot = RealPath(nativeRoot.empty() ? "." : nativeRoot);
+  std::string existing = ToNativePath(path);
+  if (realRoot.empty() || existing.empty()) return false;
+  // Split off the levels that do not exist yet: only the rest can be a link.
+  std::vector<std::string> missing;
+  struct stat st {};
+  while (::lstat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return false;
+    const size_t slash = existing.find_last_of('/');
+    if (slash == std::string::npos) {
+      missing.push_back(existing);
+      existing = ".";
+      break;
+    }
+    missing.push_back(existing.substr(slash + 1));
+    existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+  }
+  // A dangling link leads nobody knows where.
+  std::string resolved = RealPath(existing);
+  if (resolved.empty()) return false;
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (level->empty() || *level == ".") continue;
+    if (*level == "..") {
+      const size_t slash = resolved.find_last_of('/');
+      resolved = slash == 0 ? std::string("/") : resolved.substr(0, slash);
+      continue;
+    }
+    if (resolved.back() != '/') resolved += '/';
+    resolved += *level;
+  }
+  if (realRoot == "/") return true;
+  return resolved == realRoot ||
+         (resolved.size() > realRoot.size() && resolved.compare(0, realRoot.size(), realRoot) == 0 &&
+          resolved[realRoot.size()] == '/');
 }
 
 std::string CurrentDir() {

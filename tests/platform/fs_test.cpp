@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/path.h"
 #include "tests/support/temp_dir.h"
@@ -151,6 +152,50 @@ TEST_F(Fs, CurrentDirAndProgramPathAreLauncherPaths) {
   ASSERT_TRUE(fs::CreateDirs("sub"));
   ASSERT_TRUE(fs::SetCurrentDir("SUB"));
   EXPECT_EQ(fs::CurrentDir(), cwd + "\\sub");
+}
+
+// Writers check their targets with this before writing: a link already in the
+// game folder must not carry a write outside it.
+TEST_F(Fs, StaysInsideFollowsLinksOnTheWay) {
+  namespace sfs = std::filesystem;
+  ASSERT_TRUE(fs::CreateDirs("game\\bin") && fs::CreateDirs("game\\data") && fs::CreateDirs("outside"));
+  WriteFile("outside/f.txt", "x");
+  sfs::create_directory_symlink("../../outside", "game/bin/out");
+  sfs::create_directory_symlink(dir_ / "outside", "game/bin/abs");
+  sfs::create_directory_symlink("../data", "game/bin/in");
+  sfs::create_directory_symlink("..", "game/bin/up");
+  sfs::create_directory_symlink("../../outside/none", "game/bin/dangling");
+  sfs::create_symlink("../../outside/f.txt", "game/bin/f.lnk");
+  sfs::create_directory_symlink("game", "gamelink");
+  const struct {
+    const char* path;
+    const char* root;
+    bool inside;
+  } rows[] = {
+      {"game\\bin\\x.txt", "game", true},
+      {"game\\bin\\new\\deep\\x.txt", "game", true},
+      {"game", "game", true},
+      {"game\\bin\\in\\x.txt", "game", true},  // a link that stays inside
+      {"game\\bin\\up\\x.txt", "game", true},  // the root itself
+      {"game\\bin\\x.txt", "gamelink", true},  // a root reached through a link
+      {"game\\bin\\out\\x.txt", "game", false},
+      {"GAME\\BIN\\OUT\\x.txt", "game", false},  // names matched without case
+      {"game\\bin\\out\\new\\x.txt", "game", false},
+      {"game\\bin\\abs\\x.txt", "game", false},
+      {"game\\bin\\f.lnk", "game", false},
+      {"game\\bin\\dangling\\x.txt", "game", false},
+      {"game\\bin\\up\\..\\x.txt", "game", false},
+      {"game\\bin\\no\\..\\..\\..\\x.txt", "game", false},
+      {"outside\\x.txt", "game", false},
+      {"gamex\\x.txt", "game", false},  // a sibling sharing the root's name as a prefix
+      {"game\\bin\\x.txt", "nowhere", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.path) + " in " + r.root);
+    EXPECT_EQ(fs::StaysInside(r.path, r.root), r.inside);
+  }
+  EXPECT_TRUE(fs::StaysInside(platform::FromNativePath(dir_ / "game/bin/in/x.txt"),
+                              platform::FromNativePath(dir_ / "game")));
 }
 
 }  // namespace

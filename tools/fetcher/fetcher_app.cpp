@@ -6,7 +6,7 @@
 #include "platform/message_loop.h"
 #include "tools/fetcher/fetch_list.h"
 #include "tools/fetcher/fetcher_log.h"
-#include "tools/fetcher/speed_limit.h"
+#include "tools/fetcher/fetcher_settings.h"
 #include "tools/fetcher/transfer_session.h"
 
 namespace {
@@ -148,8 +148,10 @@ void FetcherApp::Download() {
   launcher_ = launcher;
   reporter_->SetTarget(launcher);
 
+  const FetcherSettings settings = ReadSettings();
   TransferSession::Options options;
-  options.speedLimitBytes = ReadSettings().speedLimitKiB * 1024;
+  options.speedLimitBytes = settings.speedLimitKiB * 1024;
+  options.pace = settings.pace;
   TransferSession session(list, options, *reporter_);
   {
     std::lock_guard<std::mutex> lock(sessionMutex_);

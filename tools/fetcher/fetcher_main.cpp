@@ -1,7 +1,8 @@
 // Fetcher.exe, the launcher's downloader program. Started hidden from the
 // launcher folder without arguments; it opens a window titled "Fetcher.exe"
 // and waits for the launcher's orders (see fetcher_app.h). The optional
-// "Fetcher.ini" beside it sets a download speed limit.
+// "Fetcher.ini" beside it sets a download speed limit and the pace a
+// transfer must keep (see fetcher_settings.h).
 #include <curl/curl.h>
 
 #include <cstdio>

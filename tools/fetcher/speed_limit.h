@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 class SpeedLimit {
  public:
@@ -28,16 +27,3 @@ class SpeedLimit {
   uint64_t lastMs_ = 0;
   bool started_ = false;
 };
-
-// The settings file beside the program.
-inline constexpr char kSettingsFileName[] = "Fetcher.ini";
-
-struct FetcherSettings {
-  uint64_t speedLimitKiB = 0;  // KiB per second, 0 unlimited
-};
-
-// Reads "[Download]" / "SpeedLimit=<KiB per second>" from the text of the
-// settings file. An absent file, section or key, or a value that is not a
-// plain decimal number, gives no limit; `note` tells why when the value was
-// refused.
-FetcherSettings ParseFetcherSettings(const std::string& text, std::string* note);

@@ -43,9 +43,13 @@ struct TransferSession::Job {
   // The current transfer.
   CURL* easy = nullptr;
   platform::fs::File file;
-  uint64_t offset = 0;   // bytes already on disk when it started
-  bool begun = false;    // status seen, verify stream begun
-  bool refused = false;  // the server's answer is not the file
+  uint64_t offset = 0;     // bytes already on disk when it started
+  uint64_t held = 0;       // bytes on disk now
+  uint64_t most = 0;       // bytes the list entry allows on disk
+  bool begun = false;      // status seen, verify stream begun
+  bool refused = false;    // the server's answer is not the file
+  bool overrun = false;    // the answer is longer than the entry allows
+  bool misplaced = false;  // a resume answered from another first byte
   bool writeFailed = false;
   bool paused = false;
   bool http = false;
@@ -187,8 +191,9 @@ void TransferSession::Start(Job& job) {
 void TransferSession::StartTransfer(Job& job) {
   const FetchItem& item = *job.item;
   job.state = Job::State::kTransferring;
-  job.begun = job.refused = job.writeFailed = job.paused = job.http = false;
+  job.begun = job.refused = job.overrun = job.misplaced = job.writeFailed = job.paused = job.http = false;
   job.status = 0;
+  job.most = MostUpdateFileBytes(item.size);
   const std::string folder = FolderOf(item.part);
   if ((!folder.empty() && !platform::fs::CreateDirs(folder)) ||
       !job.file.Open(item.part, platform::fs::File::Mode::Create) || !job.file.SeekToEnd()) {
@@ -199,6 +204,15 @@ void TransferSession::StartTransfer(Job& job) {
     return;
   }
   job.offset = static_cast<uint64_t>(std::max<int64_t>(job.file.Tell(), 0));
+  if (job.offset > job.most) {
+    // Left by a server that did not stop: none of it is worth resuming.
+    FetcherLog("\"%s\" holds %llu bytes, more than its entry allows; starting again", item.part.c_str(),
+               static_cast<unsigned long long>(job.offset));
+    job.file.Truncate(0);
+    job.file.Seek(0);
+    job.offset = 0;
+  }
+  job.held = job.offset;
   SetCounted(job, job.offset);
   reporter_.FileName(FM_FILE_STARTED, item.downloadName);
   if (job.offset > 0)
@@ -224,9 +238,13 @@ void TransferSession::StartTransfer(Job& job) {
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 20L);
-  // A stalled server is given up on; the limit's pauses keep every transfer moving.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+  // A stalled or dripping server is given up on, and so is one that takes
+  // longer than the file's size allows.
+  const TransferLimits limits =
+      LimitsFor(options_.pace, job.most - job.offset, options_.speedLimitBytes, options_.maxTransfers);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.minSpeedBytes));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.minSpeedSeconds));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeoutMs));
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, fetcher::kProgramName);
   curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(job.offset));
@@ -254,6 +272,32 @@ bool TransferSession::StatusAcceptable(Job& job) {
   return job.status == 200 || (job.status == 206 && job.offset > 0);
 }
 
+// Whether the answer continues the file where it stands and claims no more
+// than the entry allows.
+bool TransferSession::AnswerFits(Job& job) {
+  if (job.http && job.status == 206) {
+    // libcurl lets an answer without a first byte ("bytes */n") through.
+    curl_header* range = nullptr;
+    uint64_t start = 0;
+    if (curl_easy_header(job.easy, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK ||
+        !ContentRangeStart(range->value, start) || start != job.offset) {
+      FetcherLog("\"%s\": asked from byte %llu, answered with range \"%s\"", job.item->url.c_str(),
+                 static_cast<unsigned long long>(job.offset), range ? range->value : "");
+      job.misplaced = true;
+      return false;
+    }
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0 && job.offset + static_cast<uint64_t>(length) > job.most) {
+    FetcherLog("\"%s\": %lld bytes announced, the entry allows %llu", job.item->url.c_str(),
+               static_cast<long long>(length), static_cast<unsigned long long>(job.most));
+    job.overrun = true;
+    return false;
+  }
+  return true;
+}
+
 size_t TransferSession::Write(Job& job, const char* data, size_t size) {
   if (stop_) return 0;
   if (!job.begun) {
@@ -265,9 +309,10 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
       // The whole file after all: start it again.
       job.file.Truncate(0);
       job.file.Seek(0);
-      job.offset = 0;
+      job.offset = job.held = 0;
       SetCounted(job, 0);
     }
+    if (!AnswerFits(job)) return 0;
     job.begun = true;
     job.token = nextToken_++;
     Verifier(job.token).Begin(job.token, job.item->md5, job.item->part, job.offset);
@@ -277,12 +322,19 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     job.paused = anyPaused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
+  if (job.held + size > job.most) {
+    FetcherLog("\"%s\": the answer goes on past the %llu bytes the entry allows", job.item->url.c_str(),
+               static_cast<unsigned long long>(job.most));
+    job.overrun = true;
+    return 0;
+  }
   limit_.Take(size, now);
   if (!job.file.Write(data, size)) {
     job.writeFailed = true;
     return 0;
   }
   Verifier(job.token).Data(job.token, data, size);
+  job.held += size;
   received_ += size;
   job.counted += size;
   Count(static_cast<int64_t>(size));
@@ -317,6 +369,16 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
+  if (job.overrun) {
+    // A server that sends more than the file will do so again: no retry, and
+    // nothing of it is kept.
+    if (job.begun) Verifier(job.token).Drop(job.token);
+    --active_;
+    platform::fs::DeleteFile(item.part);
+    SetCounted(job, 0);
+    Settle(job, false, FM_FILE_FAILED);
+    return;
+  }
   if (rc == CURLE_OK && !job.refused &&
       (!job.http || job.status == 200 || job.status == 206 || (job.status == 416 && job.offset > 0))) {
     if (!job.begun) {
@@ -337,7 +399,7 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
-  if (rc == CURLE_RANGE_ERROR) {
+  if (rc == CURLE_RANGE_ERROR || job.misplaced) {
     FetcherLog("\"%s\": the server cannot resume; fetching it whole", item.url.c_str());
     platform::fs::DeleteFile(item.part);
     SetCounted(job, 0);

@@ -2,8 +2,10 @@
 // connections at once (libcurl multi), written to its ".part" file as it
 // arrives, verified on the way by the verify worker, and moved to its place
 // only when its content checks out. A partial file is resumed; a finished
-// file from an earlier run is checked and kept. Reports go to the reporter
-// in the order the launcher expects them.
+// file from an earlier run is checked and kept. No transfer takes more bytes
+// than its list entry allows, nor goes on slower or longer than its pace
+// (transfer_bounds.h). Reports go to the reporter in the order the launcher
+// expects them.
 #pragma once
 
 #include <curl/curl.h>
@@ -20,6 +22,7 @@
 #include "tools/fetcher/reporter.h"
 #include "tools/fetcher/speed_limit.h"
 #include "tools/fetcher/speed_meter.h"
+#include "tools/fetcher/transfer_bounds.h"
 #include "tools/fetcher/verify_worker.h"
 
 class TransferSession {
@@ -29,6 +32,7 @@ class TransferSession {
     size_t maxTransfers = 16;
     uint32_t progressIntervalMs = 200;
     uint64_t maxQueuedVerifyBytes = 32ull << 20;
+    TransferPace pace;
   };
   enum class End { kAllFetched, kSomeFailed, kStopped };
 
@@ -55,6 +59,7 @@ class TransferSession {
   void Settle(Job& job, bool ok, uint32_t failureReport);
   void Retry(Job& job, uint64_t delayMs);
   bool StatusAcceptable(Job& job);
+  bool AnswerFits(Job& job);
   void SetCounted(Job& job, uint64_t bytes);
   void Count(int64_t delta);
   void SendProgress(uint64_t now, bool force);

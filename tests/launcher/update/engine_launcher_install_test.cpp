@@ -88,7 +88,8 @@ TEST(InstallLauncherFileTest, WritesExactlyTheStatedContentOrLeavesTheTargetAlon
     SCOPED_TRACE(row.name);
     WriteFile(dir / "res/old.dll", "old");
     std::string why;
-    ASSERT_EQ(InstallLauncherFile(folder + "\\res\\old.dll", row.stored, row.size, &why), row.installed)
+    ASSERT_EQ(InstallLauncherFile(folder + "\\res\\old.dll", row.stored, row.size, folder, &why),
+              row.installed)
         << why;
     const std::string expected = row.installed ? content.substr(0, row.size) : "old";
     EXPECT_EQ(ReadFile(dir / "res/old.dll"), expected);
@@ -99,8 +100,8 @@ TEST(InstallLauncherFileTest, WritesExactlyTheStatedContentOrLeavesTheTargetAlon
     EXPECT_EQ(entries.size(), 1u);
   }
   // The target's folder is created.
-  ASSERT_TRUE(
-      InstallLauncherFile(folder + "\\new\\deep\\n.dll", stream, static_cast<uint32_t>(content.size())));
+  ASSERT_TRUE(InstallLauncherFile(folder + "\\new\\deep\\n.dll", stream,
+                                  static_cast<uint32_t>(content.size()), folder));
   EXPECT_EQ(ReadFile(dir / "new/deep/n.dll"), content);
 }
 

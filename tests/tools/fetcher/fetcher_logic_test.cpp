@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/fetcher/fetcher_test_env.h"
 #include "tools/fetcher/fetch_list.h"
+#include "tools/fetcher/fetcher_settings.h"
 #include "tools/fetcher/speed_limit.h"
+#include "tools/fetcher/transfer_bounds.h"
 #include "tools/fetcher/update_file_verifier.h"
 
 namespace {
@@ -194,6 +197,117 @@ TEST(SpeedLimit, SettingsFileRows) {
     std::string note;
     EXPECT_EQ(ParseFetcherSettings(r.text, &note).speedLimitKiB, r.kib);
     EXPECT_EQ(!note.empty(), r.noted);
+  }
+}
+
+TEST(FetcherSettings, PaceRows) {
+  const TransferPace defaults;
+  const struct {
+    const char* text;
+    uint64_t minSpeed;
+    uint32_t minSpeedTime;
+    uint32_t fileTime;
+    uint64_t fileTimeRate;
+    bool noted;
+  } rows[] = {
+      {"", defaults.minSpeedBytes, defaults.minSpeedSeconds, defaults.fileSeconds, defaults.fileTimeRate,
+       false},
+      {"[Download]\nMinSpeed=64\nMinSpeedTime=2\nFileTime=0\nFileTimeRate=100000\n", 64, 2, 0, 100000, false},
+      {"[download]\r\n minspeed = 10 \r\n", 10, defaults.minSpeedSeconds, defaults.fileSeconds,
+       defaults.fileTimeRate, false},
+      {"[Other]\nMinSpeed=10\n", defaults.minSpeedBytes, defaults.minSpeedSeconds, defaults.fileSeconds,
+       defaults.fileTimeRate, false},
+      // A pace of nothing would never end a transfer: refused, the default stays.
+      {"[Download]\nMinSpeed=0\nFileTimeRate=0\nMinSpeedTime=0\n", defaults.minSpeedBytes,
+       defaults.minSpeedSeconds, defaults.fileSeconds, defaults.fileTimeRate, true},
+      {"[Download]\nFileTime=soon\n", defaults.minSpeedBytes, defaults.minSpeedSeconds, defaults.fileSeconds,
+       defaults.fileTimeRate, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string note;
+    const TransferPace pace = ParseFetcherSettings(r.text, &note).pace;
+    EXPECT_EQ(pace.minSpeedBytes, r.minSpeed);
+    EXPECT_EQ(pace.minSpeedSeconds, r.minSpeedTime);
+    EXPECT_EQ(pace.fileSeconds, r.fileTime);
+    EXPECT_EQ(pace.fileTimeRate, r.fileTimeRate);
+    EXPECT_EQ(!note.empty(), r.noted);
+  }
+}
+
+TEST(TransferBounds, AnEntryAllowsAnyUpdateFileOfItsContent) {
+  std::mt19937 random(5);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{1000}, size_t{70000}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::string noise(size, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    // Content that does not compress gives the longest update file.
+    EXPECT_LE(fetcher_test::UpdateFile(noise).size(), MostUpdateFileBytes(static_cast<uint32_t>(size)));
+    EXPECT_LE(fetcher_test::UpdateFile(Content(size, 9)).size(),
+              MostUpdateFileBytes(static_cast<uint32_t>(size)));
+  }
+  // Still a bound: a few percent over the content, not a multiple.
+  EXPECT_LT(MostUpdateFileBytes(1000000), 1200000u);
+  EXPECT_LT(MostUpdateFileBytes(1000), 4096u);
+}
+
+TEST(TransferBounds, FloorAndTimeOfOneTransfer) {
+  TransferPace pace;
+  pace.minSpeedBytes = 1024;
+  pace.minSpeedSeconds = 60;
+  pace.fileSeconds = 600;
+  pace.fileTimeRate = 1024;
+  const struct {
+    const char* name;
+    uint64_t bytes;
+    uint64_t speedLimit;
+    uint64_t floor;
+    uint64_t timeoutSeconds;
+  } rows[] = {
+      {"no speed limit", 10 << 20, 0, 1024, 600 + 10 * 1024 + 1},
+      {"an empty file still gets its time", 0, 0, 1024, 601},
+      // 16 transfers share 64 KiB/s: each is held to 2 KiB/s, above the floor.
+      {"a roomy limit", 10 << 20, 64 * 1024, 1024, 600 + 10 * 1024 + 1},
+      // 16 KiB/s among 16: the floor and the time follow the share.
+      {"a tight limit", 10 << 20, 16 * 1024, 512, 600 + 20 * 1024 + 1},
+      // However tight, a drip of one byte a second stays under the floor.
+      {"a limit tighter than a drip", 1000, 32, 2, 600 + 1000 + 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const TransferLimits limits = LimitsFor(pace, r.bytes, r.speedLimit, 16);
+    EXPECT_EQ(limits.minSpeedBytes, r.floor);
+    EXPECT_EQ(limits.minSpeedSeconds, 60u);
+    EXPECT_EQ(limits.timeoutMs, r.timeoutSeconds * 1000);
+  }
+  // Years of a huge file still fit the time-out's type.
+  EXPECT_LE(LimitsFor(pace, 1ull << 40, 0, 16).timeoutMs, 0x7FFFFFFFu);
+}
+
+TEST(TransferBounds, TheFirstByteOfAContentRange) {
+  const struct {
+    const char* value;
+    bool found;
+    uint64_t start;
+  } rows[] = {
+      {"bytes 400-999/1000", true, 400},
+      {" bytes 0-999/*", true, 0},
+      {"Bytes 12345678901-12345678999/12345679000", true, 12345678901ull},
+      {"bytes */1000", false, 0},
+      {"bytes -500/1000", false, 0},
+      {"bytes 400", false, 0},
+      {"bytes=400-999/1000", false, 0},
+      {"items 400-999/1000", false, 0},
+      {"bytes 99999999999999999999-1/2", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    uint64_t start = 0;
+    EXPECT_EQ(ContentRangeStart(r.value, start), r.found);
+    if (r.found) {
+      EXPECT_EQ(start, r.start);
+    }
   }
 }
 

@@ -9,116 +9,33 @@
 
 #include "platform/fs.h"
 #include "platform/path.h"
-#include "platform/process.h"
-#include "tests/platform/window_test_env.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/fetcher/fetcher_test_env.h"
+#include "tests/tools/fetcher/fetcher_program_env.h"
 
 namespace {
 
-using fetcher_test::Content;
 using fetcher_test::LauncherWindow;
-using fetcher_test::ListFile;
 using fetcher_test::Md5Hex;
-using fetcher_test::UpdateFile;
-using platform::Process;
+using fetcher_test::Served;
+using fetcher_test::ServedFile;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kLauncherTitle[] = "Tarn Launcher";
-constexpr char kLogTime[] = "2016.5.3 9_7_0";
+constexpr auto kLauncherTitle = fetcher_test::kLauncherTitle;
+constexpr auto kLogTime = fetcher_test::kLogTime;
 
-// A file on the server: its download name and the update file served.
-struct ServedFile {
-  std::string name;
-  std::string content;
-  std::string file;           // the update file
-  std::string path() const {  // under PatchTemp, native separators
-    std::string p = name[0] == '#' ? name.substr(1) : name;
-    p = p.substr(0, p.size() - 3);
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return "LauncherCfg/PatchTemp/" + p;
-  }
-  std::string urlPath() const {
-    std::string p = name[0] == '#' ? name.substr(1) : name;
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return "/xclient_unpack/" + p;
-  }
-};
-
-ServedFile Served(const std::string& name, size_t size, uint32_t seed) {
-  ServedFile f{name, Content(size, seed), {}};
-  f.file = UpdateFile(f.content);
-  return f;
-}
-
-class FetcherProgram : public ::testing::Test {
+class FetcherProgram : public fetcher_test::FetcherProgramTest {
  protected:
-  FetcherProgram() : nginx_("location /slow/ { alias www/; limit_rate 64k; }\n"), launcher_(kLauncherTitle) {}
+  FetcherProgram() : nginx_("location /slow/ { alias www/; limit_rate 64k; }\n") {}
 
   void SetUp() override {
     ASSERT_TRUE(nginx_.running());
-    ASSERT_NE(launcher_.handle(), 0u);
-    work_.Enter();
-    // The program lives in the launcher folder, as it is shipped.
-    ASSERT_TRUE(platform::fs::CopyFile(platform::FromNativePath(window_test::BinPath("Fetcher.exe")),
-                                       "Fetcher.exe", false));
-    platform::fs::CreateDirs("LauncherCfg\\PatchTemp");
-  }
-
-  void TearDown() override {
-    // A program a failed test left running is ended here, not left behind.
-    int code = 0;
-    if (process_.IsStarted() && process_.WaitForExit(0, &code) != Process::Wait::Exited) {
-      process_.Kill();
-      process_.WaitForExit(5000, &code);
-    }
+    FetcherProgramTest::SetUp();
   }
 
   void Serve(const std::vector<ServedFile>& files) {
     for (const ServedFile& f : files) nginx_.Put(f.urlPath().substr(1), f.file);
-  }
-
-  void WriteList(const std::string& base, const std::vector<ServedFile>& files,
-                 const std::map<std::string, std::string>& md5Overrides = {}) {
-    std::vector<ListFile> entries;
-    for (const ServedFile& f : files) {
-      auto it = md5Overrides.find(f.name);
-      entries.push_back(
-          {f.name, it != md5Overrides.end() ? it->second : Md5Hex(f.content), f.content.size()});
-    }
-    WriteFile("LauncherCfg/PatchTemp/TmpDownloadList.xml",
-              fetcher_test::DownloadListXml(base, kLauncherTitle, kLogTime, entries));
-  }
-
-  // Starts the program as the launcher does and waits for its window.
-  void StartProgram() {
-    ASSERT_TRUE(process_.Start("Fetcher.exe", {}));
-    ASSERT_TRUE(platform::PumpMessagesUntil(
-        [&] { return (fetcher_ = platform::FindWindow(nullptr, "Fetcher.exe")) != 0; }, 10000));
-  }
-
-  void StartDownload() {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    EXPECT_EQ(platform::SendMessage(fetcher_, FM_START_DOWNLOAD, 0, 0), 1);
-  }
-
-  bool WaitForEnd(uint32_t timeoutMs = 30000) {
-    return platform::PumpMessagesUntil([&] { return launcher_.Ended(); }, timeoutMs);
-  }
-
-  // The program's exit code once it has ended by itself; -1 when it did not.
-  int WaitForExit() {
-    int code = -1;
-    if (!platform::PumpMessagesUntil([&] { return process_.WaitForExit(0, &code) == Process::Wait::Exited; },
-                                     10000)) {
-      process_.Kill();
-      return -1;
-    }
-    return code;
   }
 
   // GET requests nginx logged for `urlPath`, with their statuses.
@@ -133,12 +50,7 @@ class FetcherProgram : public ::testing::Test {
     return statuses;
   }
 
-  window_test::RuntimeFolderScope runtime_;
   testing_support::NginxServer nginx_;
-  LauncherWindow launcher_;
-  testing_support::TempDir work_;
-  Process process_;
-  platform::WindowHandle fetcher_ = 0;
 };
 
 TEST_F(FetcherProgram, FetchesVerifiesAndLeavesEveryFileWithItsReportsInOrder) {

@@ -93,6 +93,8 @@ class LauncherWindow {
     window_ = 0;
   }
   const std::vector<Report>& reports() const { return reports_; }
+  // Forgets what was reported, for the next run of the program.
+  void Clear() { reports_.clear(); }
 
   bool Got(uint32_t messageOrKind) const {
     for (const Report& r : reports_)
