@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/format_text.h"
+#include "common/gbk_bytes.h"
 #include "platform/text.h"
 
 _tstringA::_tstringA(int value) { *this = value; }
@@ -95,8 +96,8 @@ int _tstringA::ReplaceChar(char oldChar, char newChar) {
 void LowerGbkInPlace(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-      ++i;  // a lead byte: its second byte is part of the character
+    if (IsGbkLeadByte(text[i]) && i + 1 < text.size()) {
+      ++i;  // its second byte is part of the character
     } else if (c >= 'A' && c <= 'Z') {
       text[i] = static_cast<char>(c + ('a' - 'A'));
     }

@@ -32,11 +32,6 @@ void RecordOpenError(TiXmlDocument& doc) {
   doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
 }
 
-bool ParseText(TiXmlDocument& doc, const std::string& text, TiXmlEncoding encoding) {
-  doc.Parse(text.c_str(), nullptr, encoding);
-  return !doc.Error();
-}
-
 // Opens and reads a file for one of the loads; false with the open error
 // recorded when it cannot be read whole.
 bool ReadForLoad(TiXmlDocument& doc, const std::string& fileName, std::string& bytes) {
@@ -57,7 +52,7 @@ bool LoadPlainXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXmlEnco
     doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
     return false;
   }
-  return ParseText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
+  return ParseXmlText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
 }
 
 }  // namespace
@@ -71,7 +66,18 @@ bool LoadScrambledXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXml
   if (!ReadForLoad(doc, fileName, bytes)) return false;
   if (bytes.empty()) return false;
   scramble::ScrambleXmlBytes(bytes);
-  return ParseText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
+  return ParseXmlText(doc, NormaliseLineEnds(std::move(bytes)), encoding);
+}
+
+// TinyXML steps over a whole UTF-8 sequence as its lead byte announces, so a
+// text ending in a lead byte takes it past the terminating zero. More zeros
+// than the longest step follow the text, so every step lands on one.
+constexpr size_t kParsePadding = 8;
+
+bool ParseXmlText(TiXmlDocument& doc, std::string text, TiXmlEncoding encoding) {
+  text.append(kParsePadding, '\0');
+  doc.Parse(text.c_str(), nullptr, encoding);
+  return !doc.Error();
 }
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& fileName, TiXmlEncoding encoding) {

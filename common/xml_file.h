@@ -16,6 +16,11 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& fileName,
 bool LoadScrambledXmlFile(TiXmlDocument& doc, const std::string& fileName,
                           TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
 
+// Parses `text` as the loads do: handed to TinyXML with zeros behind it, so
+// a text ending inside a character cannot take the parser past its end.
+// False with the document's TinyXML error set.
+bool ParseXmlText(TiXmlDocument& doc, std::string text, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+
 // Writes the document plain, with TinyXML's own printer (and a UTF-8
 // byte-order mark when the loaded text had one), to `fileName` through a
 // temporary file renamed into place. Callers pass the plain name they loaded

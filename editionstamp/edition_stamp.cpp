@@ -12,8 +12,11 @@ EditionNumber ReadEditionNumber(const std::optional<std::string>& editionNumXml)
   ElementId number = doc->FindChild(doc->Root(), "Number");
   if (number != kNoElement && !doc->Text(number).empty()) result.buildNumber = doc->Text(number);
   // The search goes on after "Number": an "InnerVer" before it is not seen.
+  // An empty one is stamped empty: a published empty inner version means
+  // "no update" to clients whose client version matches, while "1" would
+  // update every client installed without one.
   ElementId inner = doc->FindChild(doc->Root(), "InnerVer", number);
-  if (inner != kNoElement && !doc->Text(inner).empty()) result.innerVersion = doc->Text(inner);
+  if (inner != kNoElement) result.innerVersion = doc->Text(inner);
   return result;
 }
 

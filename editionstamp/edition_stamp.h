@@ -17,7 +17,8 @@ struct EditionNumber {
 };
 
 // Reads "Number" and, after it, "InnerVer" among the root's children. Missing
-// or unreadable input, or an element without text, keeps the default.
+// or unreadable input, or a missing element, keeps the default; an "InnerVer"
+// without text gives an empty inner version.
 EditionNumber ReadEditionNumber(const std::optional<std::string>& editionNumXml);
 
 // year "." month "." day "." build number, month and day on two digits.

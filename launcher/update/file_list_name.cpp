@@ -1,5 +1,6 @@
 #include "launcher/update/file_list_name.h"
 
+#include "common/gbk_bytes.h"
 #include "launcher/update/update_paths.h"
 
 namespace {
@@ -25,12 +26,11 @@ const char* WhyNameRefused(std::string_view name) {
   if (name.empty()) return "no file name";
   if (IsSeparator(name[0])) return "absolute path";
   if (name.find(':') != std::string_view::npos) return "drive or stream colon";
-  // Separators are taken byte by byte: a GBK trail byte 0x5C counts as one,
-  // which refuses more names, never fewer.
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    // The second byte of a GBK character may be 0x5C and is no separator.
+    while (end < name.size() && !IsSeparator(name[end])) end += GbkCharLength(name, end);
     const std::string_view part = name.substr(start, end - start);
     if (part.empty()) return "empty path component";
     // The target system drops trailing dots and blanks: ".. " is "..".

@@ -60,12 +60,12 @@ void VisitEntries(const TiXmlElement* root, const std::string& path, const FileE
                 why);
       continue;
     }
+    // The size only feeds the byte totals: a bad one must not keep the
+    // file from being fetched.
     uint32_t size = 0;
-    if (sizeText && !ParseListSize(sizeText, size)) {
-      UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\" refused: Size \"%s\" out of range",
+    if (sizeText && !ParseListSize(sizeText, size))
+      UpdateLog(kUpdateLogFile, "file list \"%s\": entry \"%s\": Size \"%s\" is no size, counted as 0",
                 path.c_str(), name.c_str(), sizeText);
-      continue;
-    }
     visit(name, *md5, size);
   }
 }
@@ -82,8 +82,10 @@ bool ParseListSize(const char* text, uint32_t& size) {
   size = 0;
   if (!text) return true;
   while (IsBlank(*text)) ++text;
+  if (!*text) return true;  // an empty text is an absent size
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
+  if (*text < '0' || *text > '9') return false;
   uint64_t value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
     value = value * 10 + static_cast<uint64_t>(*text - '0');

@@ -1,7 +1,8 @@
 // Readers of file lists ("ClientFileList.xml", "LauncherFileList.xml", ...)
 // and of the download list "TmpDownloadList.xml". Names are lower-cased
 // (A-Z only). Lists are outside input: an entry whose name would leave the
-// game root, or whose "Size" does not fit 32 bits, is logged and skipped.
+// game root is logged and skipped; one whose "Size" is no 32-bit size is
+// logged and kept with size 0.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,6 @@ ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& 
 bool ReadDownloadList(const std::string& path, _tstringA* baseUrl, FileEntryList* list);
 
 // The "Size" rule: blanks, an optional sign and decimal digits as far as
-// they go; no digits is 0. False when the value is negative or beyond 32
-// bits.
+// they go; no digits is 0. False, with `size` 0, when the value is negative,
+// beyond 32 bits, or a non-empty text without digits.
 bool ParseListSize(const char* text, uint32_t& size);

@@ -7,6 +7,7 @@
 
 // True when `format` has exactly one conversion per letter of `kinds`, in
 // that order: 's' a text, 'd' an int (d, i, u, x, X, o or c). Flags, a width
-// and a precision are allowed; '*', length modifiers other than "h"/"hh",
-// and any other conversion are not. "%%" is a literal percent sign.
+// and a precision of up to three digits are allowed (a longer one is logged);
+// '*', length modifiers other than "h"/"hh", and any other conversion are
+// not. "%%" is a literal percent sign.
 bool FormatConversionsMatch(const std::string& format, const std::string& kinds);

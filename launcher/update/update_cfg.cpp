@@ -19,15 +19,14 @@ bool Refuse(const std::string& path, const char* why) {
   return false;
 }
 
-// Appends the non-empty "UpdateInfoURL" texts of one line; false when the
-// line gives none.
+// Appends the text of every "UpdateInfoURL" of one line, empty ones too:
+// the document is valid when the elements are there, and the choice of a
+// base URL passes over the empty ones. False when the line has none.
 bool ReadLine(const TiXmlElement* line, std::vector<_tstringA>& urls) {
   bool any = false;
   for (const TiXmlElement* url = line->FirstChildElement("UpdateInfoURL"); url;
        url = url->NextSiblingElement("UpdateInfoURL")) {
-    const char* text = FirstText(url);
-    if (!text || !*text) continue;  // an empty address reaches no server
-    urls.emplace_back(text);
+    urls.emplace_back(FirstText(url));
     any = true;
   }
   return any;

@@ -12,10 +12,10 @@ inline constexpr bool kRDTestSection = false;
 inline constexpr bool kInternetUpdateSection = true;
 
 // Reads "Root"/"Version"/"ClientVersion" (and "InnerVersion" when it has
-// text) and appends the "UpdateInfoURL" texts of the selected section's
-// "Netcom" and "Telecom" lines, in document order, to the lists (not cleared
-// first). True only when every required element is there; outputs already
-// stored stay when a later element is missing.
+// text) and appends the "UpdateInfoURL" texts (empty ones too) of the
+// selected section's "Netcom" and "Telecom" lines, in document order, to the
+// lists (not cleared first). True only when every required element is there;
+// outputs already stored stay when a later element is missing.
 bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA& innerVersion,
                     std::vector<_tstringA>& netcomUrls, std::vector<_tstringA>& telecomUrls,
                     bool internetUpdate);

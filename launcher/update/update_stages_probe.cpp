@@ -8,6 +8,7 @@
 #include "launcher/update/launcher_messages.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
+#include "launcher/update/update_versions.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
@@ -16,10 +17,16 @@ void CUpdateModule::SelectUpdateLine(int line) {
   const bool telecom = line == 1;
   const std::vector<_tstringA>& urls = telecom ? telecomUrls_ : netcomUrls_;
   SetLog(kLogFile, telecom ? "Telecom Autopatch" : "Netcom Autopatch");
-  // A line without servers leaves the base URL empty: the probe then fails
-  // with a network error instead of reading past the list.
-  baseUrl_ = urls.empty() ? _tstringA() : urls.front();
-  if (urls.empty()) SetLog(kLogFile, "no update server for this line in NewUpdateCfg.xml");
+  // The first address that names a server; an empty one reaches none. A
+  // line without any leaves the base URL empty: the probe then fails with a
+  // network error.
+  const auto chosen =
+      std::find_if(urls.begin(), urls.end(), [](const _tstringA& url) { return !url.empty(); });
+  const auto skipped = chosen - urls.begin();
+  if (skipped > 0)
+    SetLog(kLogFile, "%d empty UpdateInfoURL skipped in NewUpdateCfg.xml", static_cast<int>(skipped));
+  baseUrl_ = chosen == urls.end() ? _tstringA() : *chosen;
+  if (chosen == urls.end()) SetLog(kLogFile, "no update server for this line in NewUpdateCfg.xml");
   mode_ = 0;
   exitReason_ = 0;
   if (!StartStage(KickoffThread)) SetLog(kLogFile, "the kickoff thread could not be started");
@@ -40,21 +47,21 @@ void CUpdateModule::ProbeUpdateCfgThread() {
   stem = stem.Left(static_cast<size_t>(stem.ReverseFind('.')));
 
   if (!engine->packageMode_) {
-    // Held where counting on by the bound cannot overflow.
-    const int64_t installed = engine->versions_.installedInner.ToInt();
-    const int first =
-        static_cast<int>(std::clamp<int64_t>(installed, INT32_MIN, INT32_MAX - kProbeBound - 1));
-    int n = first;
+    // The number the version comparison uses, counted on in 64 bits: the
+    // inner versions end where 32 bits do.
+    const int first = InnerVersionNumber(engine->versions_.installedInner);
+    int64_t n = first;
     _tstringA url;
     uint32_t size = 0;
     do {
-      engine->latestNumber_ = _tstringA(n);
-      url = n == 0 ? stem + ".xml" : stem + "_" + _tstringA(n) + ".xml";
+      const int number = static_cast<int>(n);
+      engine->latestNumber_ = _tstringA(number);
+      url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
       // Fetched beside the target: an empty copy must not replace the last good one.
       size = engine->DownloadFile(url, "", "", "", probe, true);
       if (size != 0) platform::fs::MoveFile(probe, target);
       ++n;
-    } while (size != 0 && n - first <= kProbeBound);
+    } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);
     platform::fs::DeleteFile(probe);
 
     if (n - 1 == first && size == 0) {
@@ -67,8 +74,8 @@ void CUpdateModule::ProbeUpdateCfgThread() {
     // copy fetched counts as the newest.
     if (size != 0)
       engine->SetLog(kLogFile, "NewUpdateCfg.xml probe stopped after %d numbers; taking %d as the newest",
-                     kProbeBound + 1, n - 1);
-    const int latest = size != 0 ? n - 1 : n - 2;
+                     static_cast<int>(n - first), static_cast<int>(n - 1));
+    const int latest = static_cast<int>(size != 0 ? n - 1 : n - 2);
     engine->latestNumber_ = _tstringA(latest);
     engine->SetLog(kLogFile, engine_texts::kProbeLatest, latest);
   }

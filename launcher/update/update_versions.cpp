@@ -1,18 +1,18 @@
 #include "launcher/update/update_versions.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "launcher/update/update_cfg.h"
+
+int32_t InnerVersionNumber(const _tstringA& innerVersion) {
+  return static_cast<int32_t>(static_cast<uint32_t>(innerVersion.ToInt()));
+}
 
 bool IsUpdateNeeded(const UpdateVersions& versions) {
   if (versions.publishedClient != versions.installedClient) return true;
   if (versions.publishedInner.empty()) return false;
   if (versions.installedInner.empty()) return true;
-  // Taken as 32-bit numbers, as the version fields are.
-  const auto installed = static_cast<int32_t>(static_cast<uint32_t>(versions.installedInner.ToInt()));
-  const auto published = static_cast<int32_t>(static_cast<uint32_t>(versions.publishedInner.ToInt()));
-  return installed < published;
+  return InnerVersionNumber(versions.installedInner) < InnerVersionNumber(versions.publishedInner);
 }
 
 bool CheckNeedUpdate(UpdateVersions& versions, const std::string& publishedCfgPath, bool& parseFailed) {

@@ -2,6 +2,7 @@
 // installed client needs an update.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/tstring.h"
@@ -15,6 +16,11 @@ struct UpdateVersions {
   _tstringA GetLocalVersion() const { return installedClient; }
   _tstringA GetLatestVersion() const { return publishedClient; }
 };
+
+// An inner version as the number the comparison and the probe use: ToInt's
+// value taken as a 32-bit signed integer, that is its low 32 bits
+// ("4294967303" is 7).
+int32_t InnerVersionNumber(const _tstringA& innerVersion);
 
 // Any difference of the client versions needs an update (no ordering);
 // equal ones need it only when the installed inner number is smaller than

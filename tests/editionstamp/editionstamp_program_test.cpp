@@ -88,9 +88,14 @@ TEST(Editionstamp, StampsTheDayIntoTheUpdateConfiguration) {
        UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
       {"InnerVer without Number", "<E><InnerVer>7</InnerVer></E>", UpdateCfg(oldVersion), "2016.11.09.",
        UpdateCfg("    <ClientVersion>2016.11.09.</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n")},
-      {"empty InnerVer keeps the default", "<E><Number>2</Number><InnerVer/></E>", UpdateCfg(oldVersion),
+      // An empty published inner version updates no client whose client
+      // version matches; "1" would update every one installed without any.
+      {"empty InnerVer stamps an empty inner version", "<E><Number>2</Number><InnerVer/></E>",
+       UpdateCfg(oldVersion), "2016.11.09.2",
+       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
+      {"InnerVer with an empty text", "<E><Number>2</Number><InnerVer></InnerVer></E>", UpdateCfg(oldVersion),
        "2016.11.09.2",
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
+       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
       {"InnerVersion before ClientVersion", kEdition,
        UpdateCfg("    <InnerVersion>3</InnerVersion>\n    <ClientVersion>old</ClientVersion>\n    <X/>\n"),
        "2016.11.09.2",

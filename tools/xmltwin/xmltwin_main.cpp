@@ -33,8 +33,7 @@ int Convert(const std::string& from, const std::string& to, bool mustParse, Key 
   }
   if (mustParse) {
     TiXmlDocument doc;
-    doc.Parse(bytes.c_str());
-    if (doc.Error()) {
+    if (!ParseXmlText(doc, bytes)) {
       std::fprintf(stderr, "xmltwin: %s is not well-formed: %s (row %d)\n", from.c_str(), doc.ErrorDesc(),
                    doc.ErrorRow());
       return 1;

@@ -7,6 +7,7 @@
 #include "launcher/update/table_format.h"
 #include "platform/fs.h"
 #include "tests/launcher/update/engine_test_support.h"
+#include "tests/launcher/update/update_test_support.h"
 #include "tests/support/nginx_server.h"
 
 namespace {
@@ -32,6 +33,25 @@ TEST(TableFormat, ConversionsMustFitTheArguments) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(FormatConversionsMatch(row.format, row.kinds), row.fits) << row.format;
+}
+
+TEST(TableFormat, WidthsAndPrecisionsAreBounded) {
+  // A width is a count of bytes to produce: a layout text must not make the
+  // launcher allocate gigabytes for one message.
+  struct Row {
+    const char* format;
+    bool fits;
+  } rows[] = {
+      {"%s %999s %d", true},         {"%s %.999s %-999d", true},     {"%s %s %00000999d", true},
+      {"%s %.000999s %d", true},     {"%s %1000s %d", false},        {"%s %.1000s %d", false},
+      {"%s %2147483647s %d", false}, {"%s %s %.2147483647d", false}, {"%s %s %99999999999999999999d", false},
+  };
+  for (const Row& row : rows) {
+    update_test::LogCapture log;
+    EXPECT_EQ(FormatConversionsMatch(row.format, "ssd"), row.fits) << row.format;
+    EXPECT_EQ(log.Count(std::string("width or precision over 3 digits: ") + row.format), row.fits ? 0 : 1)
+        << row.format;
+  }
 }
 
 class DownloadFileTest : public EngineTest {
@@ -65,6 +85,7 @@ TEST_F(DownloadFileTest, FailuresLogTwoLinesWithTheTableTexts) {
       {"three conversions", "error %s -> %s code %d", ""},
       {"two conversions give an empty message", "error %s -> %s", ""},
       {"wrong kinds give an empty message", "error %d -> %s code %s", ""},
+      {"a huge width gives an empty message", "error %s -> %2147483647s code %d", ""},
   };
   const std::string url = server_.Url("/missing.bin");
   const std::string masked = "http://u:***@127.0.0.1:" + std::to_string(server_.port()) + "/missing.bin";
@@ -75,6 +96,8 @@ TEST_F(DownloadFileTest, FailuresLogTwoLinesWithTheTableTexts) {
       "error " + masked + " -> " + local + " code " + std::to_string(CINetDownLoad::kTransferFailed) + "\r\n";
   rows[1].fileLine = "\r\n";
   rows[2].fileLine = "\r\n";
+  rows[3].fileLine =
+      std::string("format text refused, width or precision over 3 digits: ") + rows[3].errorText + "\r\n\r\n";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     StringTable::Set("DOWNLOADING_FIELS_ERROR_CODE", row.errorText);

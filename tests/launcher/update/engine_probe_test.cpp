@@ -97,6 +97,20 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
        {"newupdatecfg_5.xml"},
        -1,
        -1},
+      {"an inner version beyond 32 bits starts where the comparison puts it",
+       "4294967303",
+       {{"newupdatecfg_7.xml", 7}},
+       LM_COMPARE_DONE,
+       {"newupdatecfg_7.xml", "newupdatecfg_8.xml"},
+       7,
+       7},
+      {"the numbers end with 32 bits",
+       "2147483647",
+       {{"newupdatecfg_2147483647.xml", 2147483647}},
+       LM_COMPARE_DONE,
+       {"newupdatecfg_2147483647.xml"},
+       2147483647,
+       2147483647},
       {"a zero-byte later copy ends the probe",
        "5",
        {{"newupdatecfg_5.xml", 5}, {"newupdatecfg_6.xml", -1}, {"newupdatecfg_7.xml", 7}},
@@ -155,6 +169,27 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
       EXPECT_NE(log.find("Telecom Autopatch\r\n"), std::string::npos);
     }
   }
+}
+
+TEST_F(ProbeTest, EmptyUpdateInfoUrlsArePassedOverWhenTheLineIsChosen) {
+  ASSERT_TRUE(server_.running());
+  Publish("newupdatecfg.xml", PublishedCfg(0));
+  // Telecom: an empty address before the server; Netcom: an empty one only.
+  InstallClient("0", "</UpdateInfoURL><UpdateInfoURL>" + BaseUrl(), "");
+  ASSERT_TRUE(Init());
+  engine_->SelectUpdateLine(1);
+  ASSERT_TRUE(RunUntil(LM_COMPARE_DONE));
+  EXPECT_EQ(engine_->GetLatestNumber(), "0");
+  EXPECT_NE(ModuleLog().find("1 empty UpdateInfoURL skipped"), std::string::npos) << ModuleLog();
+
+  received_.clear();
+  NewEngine();
+  ASSERT_TRUE(Init());
+  engine_->SelectUpdateLine(0);
+  ASSERT_TRUE(RunUntil(LM_NETWORK_ERROR));
+  const std::string log = ModuleLog();
+  EXPECT_NE(log.find("1 empty UpdateInfoURL skipped"), std::string::npos) << log;
+  EXPECT_NE(log.find("no update server for this line"), std::string::npos) << log;
 }
 
 TEST_F(ProbeTest, TheProbeStopsAtItsBoundOnAServerThatAnswersEveryName) {

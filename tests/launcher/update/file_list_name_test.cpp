@@ -10,9 +10,21 @@ namespace {
 
 TEST(FileListName, NamesInsideTheGameRootAreAccepted) {
   const char* accepted[] = {
-      "..\\data\\a.pak", "#..\\bin\\x.dll", "launcher.exe", "..\\\xD6\xD0\xCE\xC4\\a.pak",
-      "data\\a.pak.gz",  "#bin\\b.dll.gz",  "..\\a..b\\c",  "..\\.x\\y.",
-      "..\\vq\\a",       "..\\a#b\\#c",
+      "..\\data\\a.pak",
+      "#..\\bin\\x.dll",
+      "launcher.exe",
+      "..\\\xD6\xD0\xCE\xC4\\a.pak",
+      "data\\a.pak.gz",
+      "#bin\\b.dll.gz",
+      "..\\a..b\\c",
+      "..\\.x\\y.",
+      "..\\vq\\a",
+      "..\\a#b\\#c",
+      // 0x5C as the second byte of a GBK character (籠, 昞) is no separator.
+      "..\\data\\\xBB\\\\a.dat",
+      "#..\\bin\\\xBB\\",
+      "..\\\x95\\..\\x",
+      "..\\\xBB\\\xBB\\",
   };
   for (const char* name : accepted) EXPECT_EQ(WhyNameRefused(name), nullptr) << name;
 }
@@ -41,7 +53,9 @@ TEST(FileListName, NamesLeavingTheGameRootAreRefused) {
       "..\\a\\ \\b",
 
       "...\\x",
-      "..\\\x95\\..\\x",
+      "..\\\x95\\\\..\\x",
+      "..\\\xBB\\\\\\a",
+      "..\\\xBB/..\\x",  // '/' cannot be a second byte
       "#\\x",
   };
   for (const char* name : refused) EXPECT_NE(WhyNameRefused(name), nullptr) << name;
@@ -62,6 +76,7 @@ TEST(FileListName, DownloadNamesRoundTrip) {
       {"..\\data\\a.gzip.pak", "data\\a.gzip.pak.gz", "LauncherCfg\\PatchTemp\\data\\a.gzip.pak"},
       {"..\\\xD6\xD0\\\x95\\x.dat", "\xD6\xD0\\\x95\\x.dat.gz",
        "LauncherCfg\\PatchTemp\\\xD6\xD0\\\x95\\x.dat"},
+      {"#..\\bin\\\xBB\\", "#bin\\\xBB\\.gz", "LauncherCfg\\PatchTemp\\bin\\\xBB\\"},
   };
   for (const NameRow& r : rows) {
     SCOPED_TRACE(r.list);

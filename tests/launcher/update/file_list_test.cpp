@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/scramble_key.h"
+#include "launcher/archive/package_installer.h"
 #include "launcher/update/download_list_builder.h"
+#include "launcher/update/fetcher_contract.h"
 #include "launcher/update/file_list_compare.h"
 #include "launcher/update/file_list_merge.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
+#include "platform/path.h"
 #include "tests/launcher/update/update_test_support.h"
+#include "tests/support/pack_bytes.h"
 
 namespace {
 
@@ -67,31 +72,40 @@ TEST_F(UpdateFolderTest, ReadersLowerCaseNamesAndKeepTheFirstOfEqualNames) {
 TEST_F(UpdateFolderTest, SizeRule) {
   struct Row {
     const char* size;  // "-": no attribute
-    bool accepted;
     uint32_t value;
+    bool logged;  // no size: counted as 0 and logged, the entry kept
   } rows[] = {
-      {"-", true, 0},           {"", true, 0},
-      {"abc", true, 0},         {"12abc", true, 12},
-      {" 7", true, 7},          {"+8", true, 8},
-      {"-0", true, 0},          {"4294967295", true, 4294967295u},
-      {"4294967296", false, 0}, {"99999999999999999999999", false, 0},
-      {"-1", false, 0},
+      {"-", 0, false},         {"", 0, false},
+      {"abc", 0, true},        {"12abc", 12, false},
+      {" 7", 7, false},        {"+8", 8, false},
+      {"-0", 0, false},        {"4294967295", 4294967295u, false},
+      {"4294967296", 0, true}, {"99999999999999999999999", 0, true},
+      {"-1", 0, true},         {"-5x", 0, true},
   };
   std::vector<Item> items;
   for (size_t i = 0; i < std::size(rows); ++i)
     items.push_back({"..\\f" + std::to_string(i), "m", rows[i].size});
-  WriteFile("list.xml", ListXml(items));
+  WriteFile("LauncherCfg/PatchTemp/ClientFileList.xml", ListXml(items));
   FileEntryMap map;
-  ASSERT_TRUE(ReadFileListMap("list.xml", map));
+  ASSERT_TRUE(ReadFileListMap("LauncherCfg\\PatchTemp\\ClientFileList.xml", map));
   for (size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].size);
     auto it = map.find("..\\f" + std::to_string(i));
-    ASSERT_EQ(it != map.end(), rows[i].accepted);
-    if (rows[i].accepted) {
-      EXPECT_EQ(it->second.size, rows[i].value);
-    }
+    ASSERT_NE(it, map.end());
+    EXPECT_EQ(it->second.size, rows[i].value);
+    EXPECT_EQ(log_.Count(std::string("Size \"") + rows[i].size + "\""), rows[i].logged ? 1 : 0);
   }
-  EXPECT_EQ(log_.Count("out of range"), 3);
+
+  // Every published file is fetched, a bad size counting 0 to the totals.
+  log_.Clear();
+  const DownloadListOutcome outcome =
+      BuildDownloadList("LauncherCfg\\PatchTemp\\ClientFileList.xml", {}, {"http://u/", "W", "T"},
+                        "LauncherCfg\\PatchTemp\\TmpDownloadList.xml");
+  ASSERT_EQ(outcome.result, DownloadListOutcome::Result::kWritten);
+  EXPECT_EQ(outcome.count, std::size(rows));
+  EXPECT_EQ(outcome.totalBytes, uint64_t{4294967295u} + 12 + 7 + 8);
+  const std::string written = ReadFile("LauncherCfg/PatchTemp/TmpDownloadList.xml");
+  EXPECT_NE(written.find("FileName=\"f10.gz\" MD5=\"m\" Size=\"0\""), std::string::npos) << written;
 }
 
 TEST_F(UpdateFolderTest, EntriesLeavingTheGameRootTakeNoPart) {
@@ -124,6 +138,51 @@ TEST_F(UpdateFolderTest, EntriesLeavingTheGameRootTakeNoPart) {
   FileEntryMap saved;
   ASSERT_TRUE(ReadFileListMap("LauncherCfg\\PatchTemp\\TmpClientFileList.xml", saved));
   EXPECT_EQ(Keys(saved), (std::vector<std::string>{"..\\new.pak", "..\\ok.pak"}));
+}
+
+TEST_F(UpdateFolderTest, GbkNamesWithABackslashSecondByteAreFetchedAndInstalled) {
+  // 籠 is 0xBB 0x5C and 昞 0x95 0x5C in GBK.
+  const std::vector<Item> published = {{"..\\Data\\\xBB\\\\A.dat", "m1", "5"},
+                                       {"#..\\bin\\\xBB\\", "m2", "6"},
+                                       {"#..\\bin\\\x95\\\\b.txt", "m3", "7"}};
+  WriteFile("LauncherCfg/PatchTemp/ClientFileList.xml", ListXml(published));
+  const DownloadListOutcome outcome =
+      BuildDownloadList("LauncherCfg\\PatchTemp\\ClientFileList.xml", {}, {"http://u/", "W", "T"},
+                        "LauncherCfg\\PatchTemp\\TmpDownloadList.xml");
+  ASSERT_EQ(outcome.result, DownloadListOutcome::Result::kWritten);
+  EXPECT_EQ(log_.Count("refused"), 0);
+  FileEntryList downloaded;
+  ASSERT_TRUE(ReadDownloadList("LauncherCfg\\PatchTemp\\TmpDownloadList.xml", nullptr, &downloaded));
+  ASSERT_EQ(Names(downloaded), (std::vector<std::string>{"data\\\xBB\\\\a.dat.gz", "#bin\\\xBB\\.gz",
+                                                         "#bin\\\x95\\\\b.txt.gz"}));
+
+  // The update files where the downloader program leaves them, then the installer.
+  std::vector<_tstringA> items;
+  for (const FileEntry& e : downloaded) {
+    const std::string native = platform::ToNativePath(fetcher::FetchedFilePath(e.name));
+    std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+    WriteFile(native, pack_bytes::UpdateFileBytes("content of " + e.md5));
+    items.push_back(e.name);
+  }
+  WriteFile("Data.vsk", "");
+  CPackageInstaller installer;
+  installer.SetBaseFolder("LauncherCfg\\PatchTemp\\");
+  std::vector<std::string> messages;
+  installer.SetMessageCallback([&messages](const std::string& text) { messages.push_back(text); });
+  ASSERT_TRUE(installer.InstallFiles(items));
+  const pack_bytes::Pack pack = pack_bytes::Read("Data.vsk");
+  ASSERT_EQ(pack.count, 1u);
+  EXPECT_EQ(pack.slots[0].name, "..\\data\\\xBB\\\\a.dat");
+  EXPECT_EQ(ReadFile(platform::ToNativePath("\xBB\\")), "content of m2");
+  EXPECT_EQ(ReadFile(platform::ToNativePath("\x95\\\\b.txt")), "content of m3");
+
+  // Committed: the client list holds the names as published, lower-cased.
+  FileEntryMap client;
+  ASSERT_TRUE(SaveTmpClientFileList(downloaded, client, "LauncherCfg\\PatchTemp\\"));
+  FileEntryMap saved;
+  ASSERT_TRUE(ReadFileListMap("LauncherCfg\\PatchTemp\\TmpClientFileList.xml", saved));
+  EXPECT_EQ(Keys(saved), (std::vector<std::string>{"#..\\bin\\\x95\\\\b.txt", "#..\\bin\\\xBB\\",
+                                                   "..\\data\\\xBB\\\\a.dat"}));
 }
 
 TEST_F(UpdateFolderTest, UnreadableListsFail) {

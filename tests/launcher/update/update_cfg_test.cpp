@@ -132,22 +132,22 @@ TEST_F(UpdateFolderTest, ParseUpdateCfgReadsTheSelectedSectionAndRequiresTheRest
        "7",
        {"prev", "http://n1/"},
        {"prev"}},
-      {"empty urls are skipped",
+      {"empty urls are kept in their place",
        Cfg(kVersion + Section("InternetUpdate", Url("") + Url("http://n2/"), Url("http://t/"))),
        true,
        true,
        "2016.05.03",
        "7",
-       {"prev", "http://n2/"},
+       {"prev", "", "http://n2/"},
        {"prev", "http://t/"}},
-      {"a line of empty urls fails",
-       Cfg(kVersion + Section("InternetUpdate", Url("http://n/"), "<UpdateInfoURL/>")),
+      {"a line of empty urls is valid",
+       Cfg(kVersion + Section("InternetUpdate", Url("http://n/"), "<UpdateInfoURL/>" + Url(""))),
        true,
-       false,
+       true,
        "2016.05.03",
        "7",
        {"prev", "http://n/"},
-       {"prev"}},
+       {"prev", "", ""}},
       {"names are case-sensitive",
        "<root>" + kVersion + kInternet + "</root>",
        true,
@@ -215,6 +215,8 @@ TEST(UpdateVersionRule, ComparesClientTextsThenInnerNumbers) {
       {"no digits is 0", {"A", "abc", "A", "1"}, true},
       {"negative installed", {"A", "-2", "A", "0"}, true},
       {"taken as 32 bits", {"A", "4294967297", "A", "2"}, true},  // 2^32 + 1 reads as 1
+      {"installed 2^32 + 7 is 7, published 7", {"A", "4294967303", "A", "7"}, false},
+      {"published 2^31 is negative", {"A", "0", "A", "2147483648"}, false},
   };
   for (const VersionCase& c : cases) EXPECT_EQ(IsUpdateNeeded(c.versions), c.needed) << c.name;
 }
@@ -232,6 +234,15 @@ TEST_F(UpdateFolderTest, CheckNeedUpdateReadsThePublishedCopyAndFlagsAFailedRead
   EXPECT_EQ(v.GetLatestVersion(), "2016.05.03");
   EXPECT_EQ(v.publishedInner, "12");
   EXPECT_EQ(v.GetLocalVersion(), "2016.05.03");
+
+  // A line holding only an empty address is still a readable copy.
+  WriteFile(
+      "LauncherCfg/PatchTemp/NewUpdateCfg.xml",
+      Cfg("<Version><ClientVersion>2016.05.03</ClientVersion><InnerVersion>13</InnerVersion></Version>" +
+          Section("InternetUpdate", Url(""), Url("http://t/"))));
+  EXPECT_TRUE(CheckNeedUpdate(v, published, failed));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(v.publishedInner, "13");
 
   // A failed read still compares what the published fields hold.
   UpdateVersions same{"X", "", "X", ""};
