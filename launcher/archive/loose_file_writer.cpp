@@ -15,15 +15,6 @@ constexpr char kGameRoot[] = "..\\";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Position of the last separator; npos when there is none. The second byte
-// of a GBK character may be 0x5C and is no separator.
-size_t LastSeparator(const std::string& path) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
-    if (IsSeparator(path[i])) last = i;
-  return last;
-}
-
 }  // namespace
 
 bool IsSafeLooseTarget(const std::string& target) {
@@ -48,7 +39,7 @@ bool WriteLooseFile(const std::string& target, const UpdateFile& file,
     report(archive_text::kTargetPathWrong);
     return false;
   }
-  size_t slash = LastSeparator(target);
+  size_t slash = LastGbkSeparator(target);
   if (slash != std::string::npos) {
     std::string folder = target.substr(0, slash + 1);
     // Every missing level: a release may add a folder inside a new folder.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/gbk_bytes.h"
 #include "launcher/transfer/ftp_texts.h"
 #include "launcher/transfer/patch_exception.h"
 #include "platform/clock.h"
@@ -48,7 +49,7 @@ std::string ParentFolder(const std::string& path) {
   std::string text = path;
   for (char& c : text)
     if (c == '/') c = '\\';
-  size_t cut = text.rfind('\\');
+  size_t cut = LastGbkSeparator(text);
   return cut == std::string::npos ? std::string() : text.substr(0, cut);
 }
 

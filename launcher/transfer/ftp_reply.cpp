@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/gbk_bytes.h"
+
 namespace FTP {
 
 namespace {
@@ -73,8 +75,7 @@ bool CReplyBuffer::ReadLine(std::string& line, int& code) {
 bool ParseFtpSource(const std::string& source, FtpSource& parsed) {
   parsed = FtpSource{};
   std::string text = source;
-  for (char& c : text)
-    if (c == '\\') c = '/';
+  GbkBackslashesToSlashes(text);
   if (text.compare(0, 6, "ftp://") == 0) text.erase(0, 6);
   size_t at = text.rfind('@');
   if (at != std::string::npos) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/gbk_bytes.h"
 #include "common/tstring.h"
 #include "launcher/transfer/http_notify.h"
 #include "launcher/transfer/http_request.h"
@@ -22,8 +23,10 @@ const size_t kMaxHeaderLine = 1023;
 
 std::string LowerUrl(const char* url) {
   std::string text = url ? url : "";
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A character's second byte may look like a capital or a backslash.
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+    char& c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c == '\\') c = '/';
   }
   return TrimText(text);

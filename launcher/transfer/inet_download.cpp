@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/gbk_bytes.h"
 #include "common/launcher_log.h"
 #include "common/xml_file.h"
 #include "launcher/transfer/request_url.h"
@@ -38,7 +39,7 @@ int CINetDownLoad::Uninit() {
 int CINetDownLoad::Download(const char* url, const char* localPath, uint32_t* size, int, int, int, int) {
   written_ = 0;
   url_ = url ? url : "";
-  std::replace(url_.begin(), url_.end(), '\\', '/');
+  GbkBackslashesToSlashes(url_);
 
   int waited = TransferAndWait();
   if (waited != kOk) return waited;
@@ -164,7 +165,7 @@ void CINetDownLoad::Transfer() {
 int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {
   std::string path = localPath;
   std::replace(path.begin(), path.end(), '/', '\\');
-  size_t slash = path.find_last_of('\\');
+  size_t slash = LastGbkSeparator(path);
   if (slash != std::string::npos && slash > 0) platform::fs::CreateDirs(path.substr(0, slash));
 
   platform::fs::SetNormal(path);

@@ -14,7 +14,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 uint64_t MostUpdateFileBytes(uint32_t listedSize) {
-  const uint64_t size = listedSize;
+  // The launcher lists an entry whose size it could not read with size 0, so
+  // 0 bounds the file only by the largest content a list can describe.
+  const uint64_t size = listedSize != 0 ? listedSize : UINT32_MAX;
   return 4 + size + size / 8 + size / 64 + 64;
 }
 

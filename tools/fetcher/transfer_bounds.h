@@ -17,6 +17,7 @@ struct TransferPace {
 
 // The longest update file (4-byte size, zlib stream) whose content is
 // `listedSize` bytes: zlib's worst case for any settings, with room to spare.
+// A listed size of 0 may be an unknown one and allows any 32-bit content.
 uint64_t MostUpdateFileBytes(uint32_t listedSize);
 
 // The floor and the total time of one transfer of at most `bytes`. Under a

@@ -188,6 +188,9 @@ TEST_F(InetDownload, LocalFolders) {
   } rows[] = {
       {"missing folders are made", "Lobby\\Pics/new\\deep\\small.txt", 0, "Lobby/Pics/new/deep/small.txt"},
       {"existing folders are fine", "Lobby\\Pics\\small2.txt", 0, "Lobby/Pics/small2.txt"},
+      // 籠 is BB 5C: its second byte is no separator.
+      {"folder named by a character ending in 0x5C", "Lobby\\\xBB\x5C\\small3.txt", 0,
+       "Lobby/\xE7\xB1\xA0/small3.txt"},
       {"file cannot be created", "blocker\\small.txt", 5, ""},
   };
   for (const Row& row : rows) {
@@ -225,12 +228,12 @@ TEST_F(InetDownload, RequestCarriesTheEscapedPathAndTheCredentials) {
     }
     RawServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   });
-  const std::string url =
-      "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/skin pack/\xD6\xD0 1.png.gz?r=5";
+  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) +
+                          "\\skin pack\\\xBB\x5C\\\xD6\xD0 1.png.gz?r=5";
   EXPECT_EQ(downloader_.Download(url.c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0);
   EXPECT_EQ(ReadFile(dir_ / "out.bin"), "ok");
   std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(head.rfind("GET /skin%20pack/%E4%B8%AD%201.png.gz?r=5 HTTP/1.1\r\n", 0), 0u) << head;
+  EXPECT_EQ(head.rfind("GET /skin%20pack/%E7%B1%A0/%E4%B8%AD%201.png.gz?r=5 HTTP/1.1\r\n", 0), 0u) << head;
   EXPECT_NE(head.find("Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos) << head;
 }
 

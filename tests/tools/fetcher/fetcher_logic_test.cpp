@@ -249,6 +249,10 @@ TEST(TransferBounds, AnEntryAllowsAnyUpdateFileOfItsContent) {
   // Still a bound: a few percent over the content, not a multiple.
   EXPECT_LT(MostUpdateFileBytes(1000000), 1200000u);
   EXPECT_LT(MostUpdateFileBytes(1000), 4096u);
+  // An entry listed with size 0 may be one whose size could not be read: it
+  // is not held to an empty file's few bytes, only to what a list can name.
+  EXPECT_GT(MostUpdateFileBytes(0), uint64_t{UINT32_MAX});
+  EXPECT_LT(MostUpdateFileBytes(0), uint64_t{UINT32_MAX} * 2);
 }
 
 TEST(TransferBounds, FloorAndTimeOfOneTransfer) {
