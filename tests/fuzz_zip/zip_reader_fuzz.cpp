@@ -1,6 +1,8 @@
-// Build (clang, libFuzzer) from the source root, run with the seeds in tests/fuzz_zip/corpus/:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I. tests/fuzz_zip/zip_reader_fuzz.cpp launcher/archive/zip_*.cpp common/{launcher_log,tstring,format_text}.cpp platform/path.cpp platform/posix/{fs,path,text,clock}_posix.cpp $(pkg-config --cflags --libs minizip zlib) -o zip_reader_fuzz
-//   ./zip_reader_fuzz -max_len=4096 -rss_limit_mb=1024 CORPUS_COPY tests/fuzz_zip/corpus
+// Build with clang and libFuzzer from the source root (bash), then run on a copy of corpus/:
+//   clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -I. -o zip_reader_fuzz tests/fuzz_zip/*.cpp
+//   \
+//     launcher/archive/zip_*.cpp common/{launcher_log,tstring,format_text}.cpp platform/path.cpp \
+//     platform/posix/{fs,path,text,clock}_posix.cpp $(pkg-config --cflags --libs minizip zlib)
 //
 // Any bytes as an archive: opened, listed, and every listed entry extracted
 // into a fresh folder below the working directory, as the engine does.
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string out = work + "\\out";
   platform::fs::DeleteTree(work);
   platform::fs::CreateDirs(work);
-  if (!platform::fs::WriteFileAtomic(archive, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  if (!platform::fs::WriteFileAtomic(archive, std::string(reinterpret_cast<const char*>(data), size)))
+    return 0;
   {
     FileIO::CZipWrapper zip(archive.c_str(), FileIO::CZipWrapper::kModeRead);
     if (!zip.IsClosed()) {
