@@ -1,8 +1,7 @@
 // Build with clang and libFuzzer from the source root (bash), then run on a copy of corpus/:
-//   clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -I. -o zip_reader_fuzz \
+//   clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -I. -lz -o zip_reader_fuzz \
 //     tests/fuzz_zip/*.cpp launcher/archive/zip_*.cpp common/{launcher_log,tstring,format_text}.cpp \
-//     platform/path.cpp platform/posix/{fs,path,text,clock}_posix.cpp $(pkg-config --cflags --libs minizip
-//     zlib)
+//     platform/path.cpp platform/posix/{fs,path,text,clock}_posix.cpp $(pkg-config --cflags --libs minizip)
 //
 // Any bytes as an archive: opened, listed, and every listed entry extracted
 // into a fresh folder below the working directory, as the engine does.
