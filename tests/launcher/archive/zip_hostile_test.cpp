@@ -62,6 +62,8 @@ TEST(ZipHostileInput, NamesLeadingOutOfTheFolderAreRefused) {
       {"GBK 0x5C is no separator", "\x95\x5C..\\x.txt", "\xE6\x98\x9E../x.txt"},
       {"dots inside names", "a/./...b/c..d.txt", "a/...b/c..d.txt"},
       {"plain", "Sub/Plain.txt", "sub/plain.txt"},
+      // Listed cut to 255 bytes: written under that name it would be another file.
+      {"name longer than 255 bytes", std::string(300, 'n'), nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -71,8 +73,9 @@ TEST(ZipHostileInput, NamesLeadingOutOfTheFolderAreRefused) {
     fs::create_directories("dest");
     FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
     ASSERT_FALSE(zip.IsClosed());
-    ASSERT_EQ(zip.ListFiles().size(), 1u);
-    EXPECT_EQ(zip.ExtractFile(row.name.c_str(), EngineTarget(row.name).c_str()), row.landsAt != nullptr);
+    const auto listed = zip.ListFiles();  // the names the engine extracts by
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(zip.ExtractFile(listed[0].c_str(), EngineTarget(listed[0]).c_str()), row.landsAt != nullptr);
     if (row.landsAt) {
       EXPECT_EQ(ReadFile(dir / "dest/" + row.landsAt), "payload");
     } else {
