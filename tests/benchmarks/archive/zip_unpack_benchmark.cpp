@@ -73,6 +73,20 @@ double PeakRssMiB(int who) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A checksum over the sorted checksums of every file below `folder`: equal
+// contents give equal sums whatever the names' letter case.
+std::string ContentSum(const std::string& folder) {
+  const std::string command =
+      "cd " + folder + " && find . -type f -exec md5sum {} + | cut -c1-32 | sort | md5sum";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[128];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
 bool UnpackWithWrapper() {
   FileIO::CZipWrapper zip("package.xpack", FileIO::CZipWrapper::kModeRead);
   if (zip.IsClosed()) return false;
@@ -106,6 +120,10 @@ void BM_UnpackPackage(benchmark::State& state) {
     unzipSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
     oursSeconds += elapsed;
     state.SetIterationTime(elapsed);
+  }
+  // Once, untimed: both sides hold the same bytes.
+  if (!UnpackWithWrapper() || ContentSum("ours") != ContentSum("theirs") || ContentSum("ours").empty()) {
+    state.SkipWithError("the wrapper's output differs from unzip's");
   }
   const double mib =
       static_cast<double>(g_packageBytes) * static_cast<double>(state.iterations()) / 1048576.0;
