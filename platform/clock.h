@@ -18,6 +18,9 @@ struct LocalTime {
 
 LocalTime LocalNow();
 LocalTime ToLocalTime(int64_t unixSeconds);
+// A local wall-clock time (weekday and milliseconds ignored) as seconds since
+// 1970-01-01 UTC; false when a field is out of its range.
+bool FromLocalTime(const LocalTime& local, int64_t& unixSeconds);
 int64_t UnixNow();
 // Milliseconds since an arbitrary start; wraps like the target's tick count.
 uint32_t TickCount();

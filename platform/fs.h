@@ -18,6 +18,8 @@ namespace platform::fs {
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsFile(const std::string& path);
+// Whether the last component of `path` is a symbolic link (not followed).
+bool IsLink(const std::string& path);
 // Size in bytes; -1 when the file does not exist or is not a regular file.
 int64_t FileSize(const std::string& path);
 

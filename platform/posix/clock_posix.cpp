@@ -22,6 +22,26 @@ LocalTime ToLocalTime(int64_t unixSeconds) {
   return lt;
 }
 
+bool FromLocalTime(const LocalTime& local, int64_t& unixSeconds) {
+  if (local.month < 1 || local.month > 12 || local.day < 1 || local.day > 31 || local.hour < 0 ||
+      local.hour > 23 || local.minute < 0 || local.minute > 59 || local.second < 0 || local.second > 60) {
+    return false;
+  }
+  struct tm tmv {};
+  tmv.tm_year = local.year - 1900;
+  tmv.tm_mon = local.month - 1;
+  tmv.tm_mday = local.day;
+  tmv.tm_hour = local.hour;
+  tmv.tm_min = local.minute;
+  tmv.tm_sec = local.second;
+  tmv.tm_isdst = -1;  // the rule in force on that date
+  const time_t t = mktime(&tmv);
+  // A day past its month's end comes back moved into the next month.
+  if (t == static_cast<time_t>(-1) || tmv.tm_mday != local.day || tmv.tm_mon != local.month - 1) return false;
+  unixSeconds = static_cast<int64_t>(t);
+  return true;
+}
+
 LocalTime LocalNow() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);

@@ -67,6 +67,11 @@ bool IsFile(const std::string& path) {
   return StatNative(ToNativePath(path), st) && S_ISREG(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(ToNativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int64_t FileSize(const std::string& path) {
   struct stat st {};
   if (!StatNative(ToNativePath(path), st)) return -1;

@@ -1,0 +1,39 @@
+// Zip archives for the wrapper's tests: written entry by entry with minizip's
+// writer, raw when an entry must lie about itself, and the real zip and unzip
+// programs run in a shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zip_fixtures {
+
+struct RawEntry {
+  std::string name;
+  std::string data;  // bytes as stored: raw deflate when deflated
+  bool deflated = false;
+  uint64_t statedSize = 0;  // uncompressed size written in the headers
+  uint32_t crc = 0;
+};
+
+// An honest entry: `content` deflated (or stored), its true size and CRC.
+RawEntry Entry(const std::string& name, const std::string& content, bool deflated = true);
+std::string RawDeflate(const std::string& content);
+uint32_t Crc(const std::string& content);
+
+// Writes the archive to the native path; every entry dated 2020-06-15 10:20:30.
+bool WriteZip(const std::string& nativePath, const std::vector<RawEntry>& entries);
+
+// Output (stdout and stderr) and exit code of a shell command.
+struct ShellRun {
+  std::string output;
+  int exitCode = -1;
+};
+ShellRun Shell(const std::string& command);
+std::string Quoted(const std::string& text);
+
+// Bytes that do not compress much.
+std::string Noise(size_t size, uint32_t seed);
+
+}  // namespace zip_fixtures
