@@ -1,7 +1,8 @@
 // A resource pack's directory. The input is the head of "Data.vsk" (header,
 // count, slots) and again the start of its data area; the file between them
 // is sparse. The pack is loaded, every entry read, one entry stored, stale
-// entries marked and the pack compacted into its temporary pack.
+// entries marked and the pack compacted into its temporary pack; the stored
+// entry must then read back from both packs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,16 @@ void WritePack(const std::string& bytes) {
   file.Close();
 }
 
+constexpr char kEntry[] = "..\\data\\fuzz.pak";
+
+// The bytes stored under kEntry in a pack file; false when it has none.
+bool StoredBytes(const std::string& path, std::string& data) {
+  ResourcePack pack;
+  if (!pack.OpenForReading(path) || !pack.LoadDirectory()) return false;
+  auto found = pack.Entries().find(kEntry);
+  return found != pack.Entries().end() && pack.ReadData(found->second, data);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,14 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     reader.ClosePack();
   }
-  ResourcePack pack;
-  if (pack.OpenPack(0) && pack.LoadDirectory()) {
-    const std::string content = "x\x9c\x03\x00\x00\x00\x00\x01";
-    pack.UpdateEntry("..\\data\\fuzz.pak", content.data(), static_cast<uint32_t>(content.size()), 0);
-    pack.MarkStaleEntries({"vq\\kept.pak"});
-    pack.CompactInto(0);
+  const std::string content("x\x9c\x03\x00\x00\x00\x00\x01", 8);
+  bool stored = false, compacted = false;
+  {
+    ResourcePack pack;
+    if (pack.OpenPack(0) && pack.LoadDirectory()) {
+      stored = pack.UpdateEntry(kEntry, content.data(), static_cast<uint32_t>(content.size()), 0);
+      pack.MarkStaleEntries({"vq\\kept.pak"});
+      compacted = pack.CompactInto(0);
+    }
+    pack.ClosePack();
   }
-  pack.ClosePack();
+  std::string back;
+  if (stored && (!StoredBytes("Data.vsk", back) || back != content)) __builtin_trap();
+  if (stored && compacted && (!StoredBytes("tempData0.vsk", back) || back != content)) __builtin_trap();
   if (fuzz_support::EscapedWrites()) __builtin_trap();
   return 0;
 }
