@@ -2,14 +2,19 @@
 // records: an install item up to "\n", a 2-byte little-endian length and that
 // many bytes of its update file, left where the downloader leaves it when the
 // item's name stays below the download folder. The last byte's low bit asks
-// for the packs to be organised after the install.
+// for the packs to be organised after the install. When every item goes into
+// the packs and the install succeeds, each entry must hold the bytes of the
+// last update file installed under its name.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "launcher/archive/pack_names.h"
 #include "launcher/archive/package_installer.h"
+#include "launcher/archive/resource_pack.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -35,6 +40,46 @@ std::string NativeBelowBase(const std::string& name) {
   return path;
 }
 
+// The update file each entry should hold after the install, as the installer
+// reads it; entries without a readable file are left out.
+std::map<std::string, UpdateFile> ExpectedEntries(const std::vector<_tstringA>& items) {
+  std::map<std::string, UpdateFile> expected;
+  for (const _tstringA& item : items) {
+    UpdateFile file;
+    if (ReadUpdateFile(kBase + pack_names::CutAtGz(item), file) != UpdateFileRead::kOk) continue;
+    // An entry without stored bytes (an update file of its size field alone)
+    // leaves a new pack at its header's size, and such a pack is read as new.
+    if (file.stored.empty()) {
+      expected.erase(pack_names::PackEntryName(item));
+      continue;
+    }
+    expected[pack_names::PackEntryName(item)] = file;
+  }
+  return expected;
+}
+
+bool PacksHold(const std::map<std::string, UpdateFile>& expected) {
+  ResourcePack packs[CPackageInstaller::kPackCount];
+  for (int i = 0; i < CPackageInstaller::kPackCount; ++i) {
+    if (packs[i].OpenForReading(pack_names::PackFileName(i))) packs[i].LoadDirectory();
+  }
+  for (const auto& [name, file] : expected) {
+    bool found = false;
+    for (ResourcePack& pack : packs) {
+      auto entry = pack.Entries().find(name);
+      if (entry == pack.Entries().end()) continue;
+      std::string stored;
+      if (!pack.ReadData(entry->second, stored) || stored != file.stored ||
+          entry->second.UncompressedSize() != file.uncompressedSize)
+        return false;
+      found = true;
+      break;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = at;
     while (end < size && data[end] != '\n') ++end;
     std::string item(reinterpret_cast<const char*>(data) + at, end - at);
+    item.resize(std::min(item.size(), item.find('\0')));  // items come from XML attributes
     at = end + 1;
     size_t length = 0;
     if (at + 2 <= size) length = data[at] | (data[at + 1] << 8);
@@ -63,7 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   installer.SetBaseFolder(kBase);
   installer.SetMessageCallback([](const std::string&) {});
   installer.SetMessageBoxCallback([](const std::string&, const std::string&) {});
-  installer.InstallFiles(items);
+  bool allPackItems = !items.empty();
+  for (const _tstringA& item : items) allPackItems = allPackItems && !item.empty() && item[0] != '#';
+  std::map<std::string, UpdateFile> expected;
+  if (allPackItems) expected = ExpectedEntries(items);
+  if (installer.InstallFiles(items) && allPackItems && !PacksHold(expected)) __builtin_trap();
   if (size > 0 && (data[size - 1] & 1)) installer.OrganisePacks();
   if (fuzz_support::EscapedWrites()) __builtin_trap();
   return 0;
