@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds the release and the sanitizer trees, and
-# runs every test in both. Extra arguments go to ctest (for example -R Log).
+# runs every test in both, then every fuzz target for a few seconds
+# (FUZZ_SECONDS each, default 5; 0 skips them). Extra arguments go to ctest
+# (for example -R Log).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -12,4 +14,8 @@ for kind in release asan; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
 done
+if [ "${FUZZ_SECONDS:-5}" != 0 ]; then
+  echo "== fuzz targets"
+  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}" || status=1
+fi
 exit $status
