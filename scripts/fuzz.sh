@@ -34,17 +34,6 @@ files_base=${TMPDIR:-/tmp}
 targets=$*
 [ -n "$targets" ] || targets=$(ls "$root/tests/fuzz/corpus")
 
-# Faults owned by a mend under way elsewhere: a crash whose first stack matches
-# is shown but does not fail the run. Drop the case when the mend lands.
-known_fault() {
-  first_stack=$(sed -n '/ERROR: AddressSanitizer/,/^$/p' "$1")
-  case "$first_stack" in
-    # TinyXML reading past the end of the text common/xml_file hands it.
-    *libtinyxml.so*common/xml_file.cpp*) return 0 ;;
-  esac
-  return 1
-}
-
 status=0
 for t in $targets; do
   work="$scratch/$t"
@@ -58,9 +47,6 @@ for t in $targets; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
     echo "== fuzz $t: ${runs:-?} inputs in ${seconds}s (${rate:-?}/s)"
-  elif known_fault "$work/log"; then
-    echo "== fuzz $t: stopped by a known TinyXML read past the end (mended elsewhere), input in $work/crashes/"
-    keep=1
   else
     echo "== fuzz $t: FAILED, reproducer in $work/crashes/"
     tail -n 60 "$work/log"
