@@ -61,8 +61,10 @@ std::string ProgramPath();
 
 // Reads a whole file; refuses files larger than maxBytes.
 bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes = UINT64_MAX);
-// Writes a whole file through a temporary file in the same folder and renames
-// it into place, so the target is either old or new, never half written.
+// Writes a whole file through a temporary file in the same folder (the
+// target's name + ".writing") and renames it into place, so the target is
+// either old or new, never half written. Not for two writers of one target
+// at once.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 
 // A C stream on a launcher path, for libraries that write to a FILE*; the
