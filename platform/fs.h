@@ -38,6 +38,9 @@ bool CreateDirs(const std::string& path);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // Renames, replacing an existing target (which must not be read-only).
 bool MoveFile(const std::string& from, const std::string& to);
+// Puts `from` in place of `to` in one step, `from` keeping its own attributes
+// (a program stays one); both in the same folder. Refuses a read-only `to`.
+bool ReplaceWith(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Removes a folder with everything in it; true when nothing is left.
 bool DeleteTree(const std::string& path);

@@ -43,7 +43,7 @@ SelfUpdateOutcome ReplaceOldProgram(const std::string& target, const std::string
     platform::ShowMessageBox(app_texts::kCopyLauncherFailed, app_texts::kErrorTitle);
     return SelfUpdateOutcome::CopyFailed;
   }
-  if (!platform::fs::MoveFile(staged, target)) {
+  if (!platform::fs::ReplaceWith(staged, target)) {
     LauncherLog("cannot replace %s: %s", target.c_str(), platform::ErrorText(platform::LastError()).c_str());
     platform::fs::DeleteFile(staged);
     platform::ShowMessageBox(app_texts::kDeleteLauncherFailed, app_texts::kErrorTitle);

@@ -167,6 +167,15 @@ bool MoveFile(const std::string& from, const std::string& to) {
   return ::unlink(nativeFrom.c_str()) == 0;
 }
 
+bool ReplaceWith(const std::string& from, const std::string& to) {
+  std::string nativeTo = ToNativePath(to);
+  if (IsReadOnlyNative(nativeTo)) {
+    errno = EACCES;
+    return false;
+  }
+  return ::rename(ToNativePath(from).c_str(), nativeTo.c_str()) == 0;
+}
+
 bool DeleteFile(const std::string& path) {
   std::string native = ToNativePath(path);
   if (IsReadOnlyNative(native)) {

@@ -68,6 +68,25 @@ TEST_F(Fs, AtomicWriteTakesOverTheTemporaryFileOfAKilledWrite) {
   EXPECT_EQ(ReadFile("elsewhere"), "untouched");
 }
 
+// A program put in another file's place stays a program; a read-only file
+// is not replaced.
+TEST_F(Fs, ReplaceWithKeepsTheNewFilesOwnMode) {
+  WriteFile("old", "old data");
+  WriteFile("new", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((dir_ / "new").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::ReplaceWith("new", "old"));
+  EXPECT_FALSE(fs::Exists("new"));
+  EXPECT_EQ(ReadFile("old"), "#!/bin/sh\n");
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "old").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  WriteFile("new", "newer");
+  ASSERT_TRUE(fs::SetReadOnly("old", true));
+  EXPECT_FALSE(fs::ReplaceWith("new", "old"));
+  EXPECT_EQ(ReadFile("old"), "#!/bin/sh\n");
+}
+
 TEST_F(Fs, CopyMoveDeleteAndTheReadOnlyAttribute) {
   WriteFile("src.bin", "new");
   WriteFile("dst.bin", "old");
