@@ -115,7 +115,8 @@ void CPatchDlg::RefusePackage(const char* text, const std::string& package) {
   LauncherLog("%s: %s not applied", text, package.c_str());
   engine_.SetLog(CUpdateModule::kLogFile, "%s: %s not applied", text, package.c_str());
   SetStatus(text);
-  view_.ShowMessage(text, settings_.programName);
+  // A box would hold a platform's unattended run.
+  if (settings_.launchMode == 0) view_.ShowMessage(text, settings_.programName);
 }
 
 platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
