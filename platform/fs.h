@@ -40,6 +40,9 @@ bool CreateDirs(const std::string& path);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // Renames, replacing an existing target (which must not be read-only).
 bool MoveFile(const std::string& from, const std::string& to);
+// Puts `from` in place of `to` in one step, `from` keeping its own attributes
+// (a program stays one); both in the same folder. Refuses a read-only `to`.
+bool ReplaceWith(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 // Removes a folder with everything in it; true when nothing is left.
 bool DeleteTree(const std::string& path);
@@ -69,8 +72,10 @@ std::string ProgramPath();
 
 // Reads a whole file; refuses files larger than maxBytes.
 bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes = UINT64_MAX);
-// Writes a whole file through a temporary file in the same folder and renames
-// it into place, so the target is either old or new, never half written.
+// Writes a whole file through a temporary file in the same folder (the
+// target's name + ".writing") and renames it into place, so the target is
+// either old or new, never half written. Not for two writers of one target
+// at once.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 
 // A C stream on a launcher path, for libraries that write to a FILE*; the

@@ -4,6 +4,7 @@
 #include "launcher/app/app_texts.h"
 #include "launcher/app/game_start.h"
 #include "launcher/app/self_update_apply.h"
+#include "launcher/update/patch_temp_leftovers.h"
 #include "platform/clock.h"
 #include "platform/elevation.h"
 #include "platform/file_association.h"
@@ -72,7 +73,8 @@ bool CPatchApp::Start(const std::vector<std::string>& argv) {
 
   platform::SleepMs(options_.selfUpdateDelayMs);
   const std::string restart = BuildRestartCommandLine(FirstPathArgument(), OtherArguments(), ModeOption());
-  switch (ApplyPendingSelfUpdate(programFileName_, programPath_, restart)) {
+  switch (ApplyPendingSelfUpdate(programFileName_, programPath_, restart,
+                                 InstalledProgramDigest(programFolder_, programFileName_))) {
     case SelfUpdateOutcome::Continue:
       break;
     case SelfUpdateOutcome::Restarted:
@@ -84,8 +86,20 @@ bool CPatchApp::Start(const std::vector<std::string>& argv) {
       return false;
   }
 
+  // A check-version launcher may run beside one that is using PatchTemp.
+  if (launchMode_ != kLaunchCheckVersion) CleanPatchTempLeftovers();
   if (!channelTag_.empty()) CopyChannelLoginSettings();
   return true;
+}
+
+void CPatchApp::CleanPatchTempLeftovers() const {
+  const LeftoverPlan plan = PlanLeftoverCleanup(programFolder_);
+  if (plan.deleted.empty()) return;
+  const size_t failed = ApplyLeftoverCleanup(plan);
+  LauncherLog(
+      "PatchTemp: %zu files of earlier runs removed, %zu not removable, %zu kept for the unfinished "
+      "download",
+      plan.deleted.size() - failed, failed, plan.kept.size());
 }
 
 bool CPatchApp::AcquireInstanceMutex() {

@@ -76,6 +76,8 @@ class CPatchApp {
   bool Start(const std::vector<std::string>& argv);
   bool AcquireInstanceMutex();
   void CopyChannelLoginSettings() const;
+  // Removes what earlier runs left in PatchTemp (patch_temp_leftovers.h).
+  void CleanPatchTempLeftovers() const;
   void RegisterPackageAssociation(const LayoutValues& values) const;
 
   MainWindowRun run_;

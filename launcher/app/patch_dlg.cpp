@@ -97,11 +97,26 @@ bool CPatchDlg::OnInitDialog() {
   startTime_ = platform::TickCount();
   SetButton(10, ButtonState::Hidden);
 
-  // Offline packages and the full client package are applied by tools of
-  // their own; this window runs the check against the update servers.
+  // Packages cannot be applied yet: the player is told so, and the check
+  // against the update servers runs instead.
   engine_.SetPackageMode(false);
+  if (!settings_.packagePath.empty()) {
+    LauncherLog(patch_dlg_texts::kPackageOpened, settings_.packagePath.c_str());
+    RefusePackage(patch_dlg_texts::kPackageNotSupported, settings_.packagePath);
+  } else if (!values.fullPackageUrl.empty()) {
+    RefusePackage(patch_dlg_texts::kFullPackageNotSupported, values.fullPackageUrl);
+  }
+  if (closed_) return false;
   SendSelf(LM_START_CHECK);
   return true;
+}
+
+void CPatchDlg::RefusePackage(const char* text, const std::string& package) {
+  LauncherLog("%s: %s not applied", text, package.c_str());
+  engine_.SetLog(CUpdateModule::kLogFile, "%s: %s not applied", text, package.c_str());
+  SetStatus(text);
+  // A box would hold a platform's unattended run.
+  if (settings_.launchMode == 0) view_.ShowMessage(text, settings_.programName);
 }
 
 platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {

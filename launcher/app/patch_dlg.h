@@ -50,6 +50,9 @@ class CPatchDlg {
   // Create, then handles messages until the window closes.
   void DoModal();
 
+  // Asks the engine again and starts the update; also what button 9 runs.
+  void StartUpdate();
+
   platform::WindowHandle Window() const { return window_; }
   bool IsClosed() const { return closed_; }
   bool KeepHidden() const { return keepHidden_; }
@@ -79,13 +82,14 @@ class CPatchDlg {
   void SendCheckVersionReply();
   void SendPlatformResult(bool succeeded);
   void Report(const std::string& text, int code);
+  // Logs and shows that `package` is not applied.
+  void RefusePackage(const char* text, const std::string& package);
   void RunOnWindowThread(std::function<void()> work);
   void DrainWorkerCalls();
 
   // patch_dlg_chain.cpp
   bool HandleChainMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
   void OnCompareDone();
-  void StartUpdate();
   void OnNetworkError();
   void OnStartFetcher();
   void OnLineChange(bool telecom);

@@ -155,12 +155,13 @@ void CPatchDlg::StartUpdate() {
   LauncherLog("%s", texts::kPlayerStartsUpdate);
   bool parseFailed = false;
   const bool needUpdate = engine_.CheckNeedUpdate(parseFailed);
+  // Both: an unreadable copy still leaves the versions compared. Told first,
+  // as the next message may end the window.
   if (parseFailed) {
     engine_.SetLog(CUpdateModule::kLogFile, "%s", texts::kTempVersionBad);
     SetStatus(texts::kTempVersionBad);
-  } else if (needUpdate) {
-    SendSelf(networkError_ && !engine_.IsPackageMode() ? LM_FINISH : LM_CHECK_LAUNCHER);
   }
+  if (needUpdate) SendSelf(networkError_ && !engine_.IsPackageMode() ? LM_FINISH : LM_CHECK_LAUNCHER);
   if (closed_) return;
   for (int button = 9; button <= 12; ++button) SetButton(button, ButtonState::Disabled);
 }

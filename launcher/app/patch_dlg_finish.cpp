@@ -86,11 +86,11 @@ void CPatchDlg::OnInstallDone() {
   _tstringA report;
   report.Format(1, "Launcher.exe,time=%us", installTime_ / 1000);
   Report(report, 3249);
-  // The launcher files' own download time is the engine's; it counts 0 here.
   const double megabytes =
       (static_cast<double>(engine_.GetLauncherBytes()) + engine_.GetClientBytes()) / 1048576.0;
+  const uint32_t totalMs = engine_.GetLauncherDownloadTime() + downloadTime_ + installTime_;
   report.Format(3, "Launcher.exe,LatestVersion=%s,size=%.2fMB,time=%us,", engine_.GetLatestVersion().c_str(),
-                megabytes, (downloadTime_ + installTime_) / 1000);
+                megabytes, totalMs / 1000);
   Report(report, 3299);
 }
 

@@ -91,5 +91,11 @@ inline constexpr char kMd5Ok[] = "MD5\xC2\xEB\xBC\xEC\xD1\xE9\xB3\xC9\xB9\xA6:%s
 inline constexpr char kDownloadComplete[] = "%u / %u - \xCF\xC2\xD4\xD8\xCD\xEA\xB3\xC9";
 // "重新启动new Launcher:%s" (restarting the new launcher)
 inline constexpr char kRestartingNewLauncher[] = "\xD6\xD8\xD0\xC2\xC6\xF4\xB6\xAFnew Launcher:%s";
+// "玩家双击 手动补丁:%s" (package opened from the shell)
+inline constexpr char kPackageOpened[] =
+    "\xCD\xE6\xBC\xD2\xCB\xAB\xBB\xF7 \xCA\xD6\xB6\xAF\xB2\xB9\xB6\xA1:%s";
+// Shown instead of applying a package until packages can be applied.
+inline constexpr char kPackageNotSupported[] = "offline packages are not supported yet";
+inline constexpr char kFullPackageNotSupported[] = "full client packages are not supported yet";
 
 }  // namespace patch_dlg_texts

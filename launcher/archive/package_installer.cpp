@@ -106,9 +106,14 @@ bool CPackageInstaller::InstallLooseFile(const _tstringA& name, const UpdateFile
     Report(archive_text::kTargetPathWrong);
     return FailLooseFile(target);
   }
-  bool replacesLauncher = target == kLauncherProgram;
-  if (replacesLauncher) target += kNewSuffix;
+  // Cleared on the program itself too: the restarted copy must be able to
+  // delete it.
   if (platform::fs::IsReadOnly(target)) platform::fs::SetNormal(target);
+  bool replacesLauncher = target == kLauncherProgram;
+  if (replacesLauncher) {
+    target += kNewSuffix;
+    if (platform::fs::IsReadOnly(target)) platform::fs::SetNormal(target);
+  }
   if (!WriteLooseFile(target, file, [this](const std::string& text) { Report(text); })) {
     return FailLooseFile(target);
   }

@@ -110,6 +110,9 @@ class CUpdateModule {
   static constexpr int kLauncherPassBound = 3;
   const FileEntryList& GetLauncherChanges() const { return launcherChanges_; }
   uint32_t GetDownloadedLauncherBytes() const { return downloadedLauncherBytes_; }
+  // Milliseconds spent downloading launcher files in this run (every pass of
+  // the loop); 0 when none was fetched.
+  uint32_t GetLauncherDownloadTime() const { return launcherDownloadMs_; }
 
   // Client installation, commit and clean-up
   // Compacts the resource packs; LM_ORGANISE_DONE on success, nothing
@@ -198,5 +201,6 @@ class CUpdateModule {
   // Launcher self-update.
   FileEntryList launcherChanges_;
   uint32_t downloadedLauncherBytes_ = 0;
+  uint32_t launcherDownloadMs_ = 0;
   int launcherFailedPasses_ = 0;
 };

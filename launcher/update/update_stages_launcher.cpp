@@ -27,6 +27,10 @@ constexpr char kLauncherProgram[] = "launcher.exe";
 constexpr char kNewCopySuffix[] = ".new";
 constexpr char kPackedSuffix[] = ".gz";
 
+void ClearReadOnly(const std::string& path) {
+  if (platform::fs::Exists(path) && platform::fs::IsReadOnly(path)) platform::fs::SetNormal(path);
+}
+
 }  // namespace
 
 void CUpdateModule::FetchLauncherListThread() {
@@ -128,7 +132,9 @@ void CUpdateModule::DownloadLauncherFilesThread() {
 
   const uint32_t bytes = engine->launcherBytes_;
   LauncherLog(texts::kFilesUpdated, static_cast<int>(engine->launcherChanges_.size()), bytes);
-  const uint32_t seconds = (platform::TickCount() - started) / 1000;
+  const uint32_t elapsedMs = platform::TickCount() - started;
+  engine->launcherDownloadMs_ += elapsedMs;
+  const uint32_t seconds = elapsedMs / 1000;
   // Under a second counts as one for the speed.
   const uint32_t speed = bytes / 1024 / (seconds == 0 ? 1 : seconds);
   _tstringA report;
@@ -155,9 +161,14 @@ void CUpdateModule::InstallLauncherFilesThread() {
     }
     const _tstringA temporary = engine->patchTempPath_ + paths.relative;
     _tstringA target = engine->launcherFolder_ + paths.targetName;
+    // Cleared on the program itself too: the restarted copy must be able to
+    // delete it.
+    ClearReadOnly(target);
     const bool isProgram = paths.targetName == kLauncherProgram;
-    if (isProgram) target += kNewCopySuffix;
-    if (platform::fs::Exists(target) && platform::fs::IsReadOnly(target)) platform::fs::SetNormal(target);
+    if (isProgram) {
+      target += kNewCopySuffix;
+      ClearReadOnly(target);
+    }
     if (!platform::fs::IsFile(temporary)) {
       engine->SetLog(kLogFile, "%s was not fetched", temporary.c_str());
       entry.selected = 0;

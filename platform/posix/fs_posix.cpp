@@ -173,6 +173,15 @@ bool MoveFile(const std::string& from, const std::string& to) {
   return ::unlink(nativeFrom.c_str()) == 0;
 }
 
+bool ReplaceWith(const std::string& from, const std::string& to) {
+  std::string nativeTo = ToNativePath(to);
+  if (IsReadOnlyNative(nativeTo)) {
+    errno = EACCES;
+    return false;
+  }
+  return ::rename(ToNativePath(from).c_str(), nativeTo.c_str()) == 0;
+}
+
 bool DeleteFile(const std::string& path) {
   std::string native = ToNativePath(path);
   if (IsReadOnlyNative(native)) {
@@ -302,8 +311,11 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
     errno = EACCES;
     return false;
   }
-  std::string tmpl = native + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
+  // A fixed name: a write cut short by a kill leaves this file, and the next
+  // write of the same target takes it over instead of adding another.
+  std::string tmpl = native + ".writing";
+  ::unlink(tmpl.c_str());
+  int fd = ::open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;

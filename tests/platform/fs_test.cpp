@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +48,44 @@ TEST_F(Fs, FoldersFilesAndListing) {
   EXPECT_EQ(entries[1].size, 5);
   EXPECT_TRUE(fs::DeleteTree("a"));
   EXPECT_FALSE(fs::Exists("a"));
+}
+
+// A write killed half-way leaves its temporary file; the next write of the
+// same target takes it over, so nothing stays behind (a link planted under
+// that name is replaced, not followed).
+TEST_F(Fs, AtomicWriteTakesOverTheTemporaryFileOfAKilledWrite) {
+  WriteFile("list.xml", "old");
+  WriteFile("list.xml.writing", "half of a killed write");
+  WriteFile("elsewhere", "untouched");
+  ASSERT_TRUE(fs::WriteFileAtomic("list.xml", "new"));
+  EXPECT_EQ(ReadFile("list.xml"), "new");
+  std::vector<fs::DirEntry> entries;
+  ASSERT_TRUE(fs::ListDir("", entries));
+  EXPECT_EQ(entries.size(), 2u) << "only list.xml and elsewhere";
+
+  ASSERT_EQ(symlink("elsewhere", (dir_ / "list.xml.writing").c_str()), 0);
+  ASSERT_TRUE(fs::WriteFileAtomic("list.xml", "newer"));
+  EXPECT_EQ(ReadFile("list.xml"), "newer");
+  EXPECT_EQ(ReadFile("elsewhere"), "untouched");
+}
+
+// A program put in another file's place stays a program; a read-only file
+// is not replaced.
+TEST_F(Fs, ReplaceWithKeepsTheNewFilesOwnMode) {
+  WriteFile("old", "old data");
+  WriteFile("new", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((dir_ / "new").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::ReplaceWith("new", "old"));
+  EXPECT_FALSE(fs::Exists("new"));
+  EXPECT_EQ(ReadFile("old"), "#!/bin/sh\n");
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "old").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  WriteFile("new", "newer");
+  ASSERT_TRUE(fs::SetReadOnly("old", true));
+  EXPECT_FALSE(fs::ReplaceWith("new", "old"));
+  EXPECT_EQ(ReadFile("old"), "#!/bin/sh\n");
 }
 
 TEST_F(Fs, CopyMoveDeleteAndTheReadOnlyAttribute) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +135,71 @@ TEST_F(PatchAppTest, LeftOverCopyIsDroppedOnlyWhenIdentical) {
   WriteFile(dir_ / "launcher.exe.new", "program bytes v3");
   EXPECT_EQ(Run({"launcher.exe"}, Fast()), CPatchApp::Stop::None);
   EXPECT_EQ(ReadFile(dir_ / "launcher.exe.new"), "program bytes v3") << "different: kept";
+}
+
+// A ".new" copy beside the program whose digest the installed launcher list
+// records is a replacement cut short (killed after the list was saved): the
+// start completes it by restarting through the copy. A copy the list does not
+// vouch for is never run.
+TEST_F(PatchAppTest, NewCopyRecordedAsInstalledCompletesTheReplacement) {
+  const std::string copy = "#!/bin/sh\necho \"$@\" >started.txt\n";
+  const std::string copyMd5 = Md5Hex(copy.data(), copy.size());
+  struct Row {
+    const char* name;
+    std::string recorded;  // the installed list's MD5 of ..\bin\launcher.exe
+    CPatchApp::Stop stop;
+    bool started;
+  } rows[] = {
+      {"recorded: restarted through the copy", copyMd5, CPatchApp::Stop::SelfReplaced, true},
+      {"recorded in upper case", "", CPatchApp::Stop::SelfReplaced, true},
+      {"another digest recorded: left alone", std::string(32, '0'), CPatchApp::Stop::None, false},
+      {"not recorded: left alone", "-", CPatchApp::Stop::None, false},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.recorded.empty()) {
+      row.recorded = copyMd5;
+      for (char& c : row.recorded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::remove((dir_ / "started.txt").c_str());
+    WriteFile(dir_ / "launcher.exe.new", copy);
+    chmod((dir_ / "launcher.exe.new").c_str(), 0755);
+    WriteFile(dir_ / "LauncherCfg/LauncherFileList.xml",
+              row.recorded == "-" ? "<Root></Root>"
+                                  : "<Root><File FileName=\"..\\bin\\launcher.exe\" MD5=\"" + row.recorded +
+                                        "\" Size=\"1\"/></Root>");
+    EXPECT_EQ(Run({"launcher.exe", "-ver:7"}, Fast()), row.stop);
+    EXPECT_EQ(run_.ran, !row.started);
+    EXPECT_TRUE(boxes_.empty());
+    if (row.started) {
+      ASSERT_TRUE(
+          platform::PumpMessagesUntil([&] { return ReadFile(dir_ / "started.txt") == "-ver:7\n"; }, 10000))
+          << "the copy runs with the restart command line";
+    } else {
+      platform::SleepMs(200);
+      EXPECT_FALSE(platform::fs::Exists("started.txt"));
+      EXPECT_EQ(ReadFile(dir_ / "launcher.exe.new"), copy) << "kept";
+    }
+    EXPECT_EQ(ReadFile(dir_ / "launcher.exe"), "program bytes v2");
+  }
+}
+
+// Leftovers of earlier runs go at start, logs stay; a check-version launcher
+// may run beside one that is using the folder and leaves it alone.
+TEST_F(PatchAppTest, StartRemovesWhatEarlierRunsLeftInPatchTemp) {
+  for (const char* mode : {"-checkversion", ""}) {
+    SCOPED_TRACE(mode);
+    WriteFile(dir_ / "LauncherCfg/PatchTemp/NewUpdateCfg.xml", "published");
+    WriteFile(dir_ / "LauncherCfg/PatchTemp/data/maps/world.map", "downloaded and installed");
+    WriteFile(dir_ / "LauncherCfg/PatchTemp/2026.12.1 9_7_0.log", "module log");
+    std::vector<std::string> argv = {"launcher.exe"};
+    if (*mode) argv.push_back(mode);
+    EXPECT_EQ(Run(argv, Fast()), CPatchApp::Stop::None);
+    const bool cleaned = *mode == '\0';
+    EXPECT_EQ(platform::fs::Exists("LauncherCfg\\PatchTemp\\NewUpdateCfg.xml"), !cleaned);
+    EXPECT_EQ(platform::fs::Exists("LauncherCfg\\PatchTemp\\data\\maps\\world.map"), !cleaned);
+    EXPECT_TRUE(platform::fs::Exists("LauncherCfg\\PatchTemp\\2026.12.1 9_7_0.log"));
+  }
 }
 
 TEST_F(PatchAppTest, NewCopyThatCannotDeleteTheOldProgramStops) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/app/patch_dlg.h"
+#include "launcher/app/patch_dlg_texts.h"
 #include "launcher/update/fetcher_contract.h"
 #include "launcher/update/launcher_messages.h"
 #include "launcher/update/string_table.h"
@@ -72,11 +73,13 @@ class PatchDlgHandlersTest : public ::testing::Test {
                        {"UNKNOWN", "unknown"},
                        {"DOWNLOADED_ALLINFO_ERROR", "no update information"}});
     PatchDlgSettings settings;
+    settings.layout = &layout_;
     settings.platformNamesGiven = true;  // no platform
     settings.modulePath = platform::FromNativePath(dir_.path()) + "\\launcher.exe";
     settings.packagePath = "C:\\My Patch.xpack";
     settings.otherArguments = "-ver:3";
     settings.modeOption = "-updatebyplatform";
+    Adjust(settings);
     dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
     ASSERT_TRUE(dlg_->Create());
     ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
@@ -84,7 +87,14 @@ class PatchDlgHandlersTest : public ::testing::Test {
     EXPECT_EQ(view_.statuses.back(), "network error");
     EXPECT_EQ(view_.current, "current: 1.0");
     EXPECT_EQ(view_.server, "latest: unknown");
+    // What the start showed; the tests look at what follows.
+    startBoxes_.swap(view_.boxes);
   }
+  std::string ModuleLog() const {
+    return testing_support::ReadFile(dir_ / ("LauncherCfg/PatchTemp/" + engine_.GetModuleLogName()));
+  }
+  // Changes the window's settings before it is made.
+  virtual void Adjust(PatchDlgSettings&) {}
   void TearDown() override {
     dlg_.reset();
     platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 20000);
@@ -104,6 +114,8 @@ class PatchDlgHandlersTest : public ::testing::Test {
 
   app_test::IsolatedUserFolders folders_;
   testing_support::TempDir dir_;
+  Layout layout_;
+  std::vector<std::string> startBoxes_;
   CUpdateModule engine_;
   RecordingView view_;
   std::unique_ptr<CPatchDlg> dlg_;
@@ -189,6 +201,39 @@ TEST_F(PatchDlgHandlersTest, ButtonStatesOfErrorsAndLocks) {
   EXPECT_FALSE(dlg_->IsClosed()) << "the normal mode ignores the downloader's quit";
   Send(LM_CLOSE);
   EXPECT_TRUE(dlg_->IsClosed());
+}
+
+// The offline package named on the command line cannot be applied yet: the
+// player is told, and the check against the servers runs instead.
+TEST_F(PatchDlgHandlersTest, APackageNamedAtStartIsRefusedAloud) {
+  EXPECT_EQ(startBoxes_, std::vector<std::string>{patch_dlg_texts::kPackageNotSupported});
+  EXPECT_EQ(view_.statuses.front(), patch_dlg_texts::kPackageNotSupported);
+  EXPECT_NE(ModuleLog().find(std::string(patch_dlg_texts::kPackageNotSupported) +
+                             ": C:\\My Patch.xpack not applied"),
+            std::string::npos)
+      << ModuleLog();
+}
+
+class FullPackageHandlersTest : public PatchDlgHandlersTest {
+ protected:
+  void Adjust(PatchDlgSettings& settings) override {
+    settings.packagePath.clear();
+    layout_.values.fullPackageUrl = "http://127.0.0.1:1/full.7z";
+  }
+};
+
+TEST_F(FullPackageHandlersTest, AFullPackageNamedByTheLayoutIsRefusedAloud) {
+  EXPECT_EQ(startBoxes_, std::vector<std::string>{patch_dlg_texts::kFullPackageNotSupported});
+  EXPECT_NE(ModuleLog().find("http://127.0.0.1:1/full.7z not applied"), std::string::npos) << ModuleLog();
+}
+
+// The start of the update when the downloaded version file cannot be read
+// (here: none was downloaded) while the versions differ: the error is logged
+// and the chain still goes on, after the network error to the game's start.
+TEST_F(PatchDlgHandlersTest, StartUpdateLogsAnUnreadableVersionFileAndStillGoesOn) {
+  dlg_->StartUpdate();
+  EXPECT_EQ(view_.statuses.back(), patch_dlg_texts::kTempVersionBad);
+  EXPECT_TRUE(dlg_->IsClosed()) << "LM_FINISH after the network error";
 }
 
 }  // namespace

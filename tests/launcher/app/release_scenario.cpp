@@ -82,7 +82,7 @@ FileList ReadPackEntries(const std::string& bin) {
 // Files the launcher keeps in the game folder besides the installed ones.
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
-      "Bin/(Data[1-3]?\\.vsk|log/.*|LauncherCfg/"
+      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|LauncherCfg/"
       "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
       "|PatchTemp/([^/]*\\.log|NewUpdateCfg\\.xml)))");
   return std::regex_match(relative, kOwn);
@@ -168,6 +168,8 @@ void ReleaseScenario::Publish(const std::string& release) {
 void ReleaseScenario::NewGameFolder() {
   CopyProgram("launcher.exe", Bin() + "/launcher.exe");
   CopyProgram("Fetcher.exe", Bin() + "/Fetcher.exe");
+  CopyProgram("tally.dll", Bin() + "/tally.dll");
+  setenv("TALLY_OUTPUT", (dir_ / "tally.txt").c_str(), 1);
   CopyInto(kSampleLayout, Bin() + "/LauncherCfg/NewLauncherCfg.xml");
   WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("0", 1, server_.Url("/")));
   WriteFile(Bin() + "/LauncherCfg/ClientFileList.xml", "<Root></Root>\n");
@@ -221,6 +223,19 @@ void ReleaseScenario::CloseLauncherWindow() {
   }
   ASSERT_NE(window, 0u) << "no launcher window";
   platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+}
+
+void ReleaseScenario::KillUpdaters() {
+  // A restarted copy may be starting while the first ones die.
+  for (int round = 0; round < 3; ++round) {
+    for (int pid : UpdaterProcesses(Bin())) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(WaitLaunchersGone());
+}
+
+std::string ReleaseScenario::Tally() const {
+  return fs::exists(dir_ / "tally.txt") ? ReadFile(dir_ / "tally.txt") : std::string();
 }
 
 std::string ReleaseScenario::InstalledVersion() const {

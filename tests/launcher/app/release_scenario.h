@@ -64,6 +64,9 @@ class ReleaseScenario : public ::testing::Test {
   bool WaitForLauncherLog(const std::string& utf8, int timeoutMs = 60000);
   // Ends a launcher whose window stays open, as the close button does.
   void CloseLauncherWindow();
+  // Kills (SIGKILL) every launcher, restarted copy and downloader program of
+  // the game folder, as a crash or a power cut would end them.
+  void KillUpdaters();
 
   // Every check that the game folder holds published number `number` of
   // `release`, as installed by the launcher.
@@ -76,6 +79,8 @@ class ReleaseScenario : public ::testing::Test {
     return server_.DocRoot() + "/xclient_unpack/" + relative;
   }
   std::string LauncherLog() const;
+  // The usage report lines "tally.dll" received.
+  std::string Tally() const;
   // Every update module log in PatchTemp, joined (UTF-8).
   std::string ModuleLogs() const;
   // The sample game's output of its last start; empty when it did not start.
