@@ -1,5 +1,6 @@
 #include "launcher/update/launcher_install.h"
 
+#include "common/gbk_bytes.h"
 #include "launcher/archive/update_file.h"
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
@@ -24,9 +25,12 @@ bool LauncherPathsOf(const std::string& name, LauncherEntryPaths& paths) {
   const size_t suffix = sizeof kCompressedSuffix - 1;
   if (relative.size() >= suffix && relative.compare(relative.size() - suffix, suffix, kCompressedSuffix) == 0)
     relative.resize(relative.size() - suffix);
-  if (relative.size() <= sizeof kServerLauncherFolder - 1 || relative.back() == '\\') return false;
+  // A character's second byte may be 0x5C: only separators end folders.
+  const size_t lastSeparator = LastGbkSeparator(relative);
+  if (relative.size() <= sizeof kServerLauncherFolder - 1 || lastSeparator == relative.size() - 1)
+    return false;
   paths.relative = relative;
-  paths.folder = relative.substr(0, relative.rfind('\\') + 1);
+  paths.folder = relative.substr(0, lastSeparator + 1);
   paths.targetName = relative.substr(sizeof kServerLauncherFolder - 1);
   return true;
 }
@@ -46,7 +50,7 @@ bool InstallLauncherFile(const std::string& target, const std::string& stored, u
   // Names cannot leave the folder; a link already in it could.
   if (!platform::fs::StaysInside(target, gameRoot))
     return Fail(why, "the target lies outside the game folder");
-  const size_t slash = target.rfind('\\');
+  const size_t slash = LastGbkSeparator(target);
   if (slash != std::string::npos && slash > 0) platform::fs::CreateDirs(target.substr(0, slash));
   if (!platform::fs::WriteFileAtomic(target, content)) return Fail(why, "the file cannot be written");
   return true;

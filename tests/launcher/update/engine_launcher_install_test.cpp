@@ -40,6 +40,9 @@ TEST(LauncherEntryPathsTest, NamesMapIntoTheLauncherFolderOrAreRefused) {
       {"..\\bin\\a.dll.gz", true, "bin\\a.dll", "bin\\", "a.dll"},
       // Only a trailing ".gz" is cut.
       {"..\\bin\\a.gzip.dll", true, "bin\\a.gzip.dll", "bin\\", "a.gzip.dll"},
+      // 籠 (BB 5C) ends a name, not a folder.
+      {"..\\bin\\skin\\\xBB\x5C", true, "bin\\skin\\\xBB\x5C", "bin\\skin\\", "skin\\\xBB\x5C"},
+      {"..\\bin\\\xBB\x5C\\a.png", true, "bin\\\xBB\x5C\\a.png", "bin\\\xBB\x5C\\", "\xBB\x5C\\a.png"},
       // Outside the launcher's folder on the server.
       {"..\\data\\a.pak", false, "", "", ""},
       {"#..\\bin\\a.dll", false, "", "", ""},
