@@ -50,8 +50,9 @@ bool DeleteTree(const std::string& path);
 bool RemoveDir(const std::string& path);
 
 struct DirEntry {
-  std::string name;  // launcher text (GBK)
-  bool isDirectory = false;
+  std::string name;          // launcher text (GBK)
+  bool isDirectory = false;  // of the entry or, for a link, of what it names
+  bool isLink = false;       // a symbolic link: removing it must not follow it
   int64_t size = 0;
   int64_t modified = 0;
 };

@@ -60,6 +60,11 @@ void Walk(const std::string& folder, const std::set<std::string>& unfinished, Le
   fs::ListDir(folder, entries);
   for (const fs::DirEntry& entry : entries) {
     const std::string path = folder + entry.name;
+    // A link goes itself, never what it names: that may lie outside.
+    if (entry.isLink) {
+      if (!AlwaysKept(path)) plan.links.push_back(path);
+      continue;
+    }
     if (entry.isDirectory) {
       Walk(path + "\\", unfinished, plan);
       plan.folders.push_back(path);
@@ -85,6 +90,8 @@ size_t ApplyLeftoverCleanup(const LeftoverPlan& plan) {
     if (fs::IsReadOnly(path)) fs::SetNormal(path);
     if (!fs::DeleteFile(path)) ++failed;
   }
+  for (const std::string& path : plan.links)
+    if (!fs::DeleteFile(path)) ++failed;
   // Fails, as wanted, for folders that still hold kept files.
   for (const std::string& folder : plan.folders) fs::RemoveDir(folder);
   return failed;

@@ -12,6 +12,7 @@
 struct LeftoverPlan {
   std::vector<std::string> deleted;  // files, launcher paths
   std::vector<std::string> kept;     // files of the unfinished download
+  std::vector<std::string> links;    // symbolic links, removed without following them
   std::vector<std::string> folders;  // sub-folders to remove once empty, deepest first
 };
 

@@ -149,6 +149,11 @@ bool CUpdateModule::CleanDirectory(const _tstringA& folder) {
   fs::ListDir(folder, entries);
   for (const fs::DirEntry& entry : entries) {
     const _tstringA path = folder + kCleanJoin + entry.name;
+    // A link goes itself; what it names may lie outside the folder.
+    if (entry.isLink) {
+      if (!KeptByCleanup(path)) fs::DeleteFile(path);
+      continue;
+    }
     if (entry.isDirectory) {
       CleanDirectory(path);
       continue;

@@ -184,6 +184,9 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
 
 bool DeleteFile(const std::string& path) {
   std::string native = ToNativePath(path);
+  // A link is removed whatever the file it names allows.
+  struct stat own {};
+  if (::lstat(native.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) return ::unlink(native.c_str()) == 0;
   if (IsReadOnlyNative(native)) {
     errno = EACCES;
     return false;
@@ -211,7 +214,9 @@ bool ListDir(const std::string& path, std::vector<DirEntry>& entries) {
     std::string full = native + "/" + e->d_name;
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0) continue;  // dangling link or gone meanwhile
+    struct stat own {};
     DirEntry entry;
+    entry.isLink = ::lstat(full.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     entry.name = FromNativePath(e->d_name);
     entry.isDirectory = S_ISDIR(st.st_mode);
     entry.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;

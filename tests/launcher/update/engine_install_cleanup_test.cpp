@@ -12,8 +12,8 @@
 #include "platform/fs.h"
 #include "platform/message_box.h"
 #include "platform/path.h"
-#include "tests/support/pack_bytes.h"
 #include "tests/launcher/update/engine_test_support.h"
+#include "tests/support/pack_bytes.h"
 
 namespace {
 
@@ -113,6 +113,20 @@ TEST_F(StagesTest, CleanDirectoryTellsWhetherTheFolderIsGone) {
   EXPECT_FALSE(std::filesystem::exists("t1"));
   EXPECT_FALSE(engine_->CleanDirectory(root + "t2"));
   EXPECT_EQ(Tree("t2"), (std::set<std::string>{"a/", "a/b.err"}));
+}
+
+// Links in the folder go; what they name, outside it, stays as it was.
+TEST_F(StagesTest, CleanDirectoryRemovesLinksWithoutFollowingThem) {
+  WriteFile("outside/keep.dat", "x");
+  WriteFile("outside/locked.dat", "x");
+  std::filesystem::permissions("outside/locked.dat", std::filesystem::perms::owner_read);
+  WriteFile("t1/a.dat", "x");
+  std::filesystem::create_directory_symlink("../outside", "t1/folderLink");
+  std::filesystem::create_symlink("../outside/locked.dat", "t1/fileLink");
+  EXPECT_TRUE(engine_->CleanDirectory(LauncherFolder() + "t1"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("t1")));
+  EXPECT_EQ(Tree("outside"), (std::set<std::string>{"keep.dat", "locked.dat"}));
+  EXPECT_EQ(std::filesystem::status("outside/locked.dat").permissions(), std::filesystem::perms::owner_read);
 }
 
 TEST_F(StagesTest, OrganiserFailureShowsItsBoxAndSendsNothing) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -144,6 +145,21 @@ TEST_F(PatchTempLeftoversTest, TheDownloadOfFilesNotYetInstalledIsKeptForResumin
     EXPECT_EQ(ApplyLeftoverCleanup(PlanLeftoverCleanup(kFolder)), 0u);
     EXPECT_EQ(FilesLeft(), LogsAnd(row.left));
   }
+}
+
+// A link in "PatchTemp" goes; the folder and file it names stay untouched.
+TEST_F(PatchTempLeftoversTest, LinksGoWithoutWhatTheyName) {
+  WriteLogsAndProbeFiles();
+  WriteFile("outside/keep.dat", "x");
+  WriteFile("outside/locked.dat", "x");
+  std::filesystem::permissions("outside/locked.dat", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory_symlink("../../outside", std::string(kTemp) + "folderLink");
+  std::filesystem::create_symlink("../../outside/locked.dat", std::string(kTemp) + "fileLink");
+  EXPECT_EQ(ApplyLeftoverCleanup(PlanLeftoverCleanup(kFolder)), 0u);
+  EXPECT_EQ(FilesLeft(), kLogs);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(std::string(kTemp) + "folderLink")));
+  EXPECT_TRUE(std::filesystem::exists("outside/keep.dat"));
+  EXPECT_EQ(std::filesystem::status("outside/locked.dat").permissions(), std::filesystem::perms::owner_read);
 }
 
 TEST_F(PatchTempLeftoversTest, NoPatchTempIsNothingToDo) {
