@@ -32,6 +32,9 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
     Report(archive_text::kNothingToUpdate);
     return true;
   }
+  // Left by an organiser that was cut off; nothing else ever removes them,
+  // and each can be as large as a pack.
+  DeleteTemporaryPacks();
   ResourcePack packs[kPackCount] = {ResourcePack(message_), ResourcePack(message_), ResourcePack(message_),
                                     ResourcePack(message_)};
   for (int i = 0; i < kPackCount; ++i) {

@@ -136,6 +136,24 @@ TEST_F(InstallerTest, EmptyListOpensNoPack) {
   }
 }
 
+// An organiser killed while compacting leaves its temporary packs; the next
+// installation removes them and keeps the packs' entries.
+TEST_F(InstallerTest, TemporaryPacksOfAnOrganiserCutOffAreRemoved) {
+  pack_bytes::Craft("Data.vsk", {{"..\\data\\old.pak", kDataStart, Compressed("old"), 3}});
+  pack_bytes::Craft("tempData0.vsk", {{"..\\data\\old.pak", kDataStart, Compressed("old"), 3}});
+  WriteFile("tempData2.vsk", "DATA-1.0");
+  PutUpdate("data/new.pak", "new");
+
+  ASSERT_TRUE(installer_.InstallFiles({"data\\new.pak.gz"}));
+
+  EXPECT_TRUE(FilesStartingWith("tempData").empty());
+  std::vector<std::string> names;
+  for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read("Data.vsk"))) {
+    names.push_back(slot.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"..\\data\\old.pak", "..\\data\\new.pak"}));
+}
+
 TEST_F(InstallerTest, LooseTargetsAndTheLauncherItself) {
   struct Row {
     const char* item;
