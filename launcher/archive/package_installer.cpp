@@ -95,6 +95,9 @@ bool CPackageInstaller::InstallPackFile(const _tstringA& item, const UpdateFile&
       Report(kUpdatedInPack[i] + entry);
       return true;
     }
+    // The pack could not write but kept the old entry: a later pack would
+    // hold a second copy, and the old one would be found first.
+    if (packs[i].Entries().count(entry) != 0) break;
   }
   Report(archive_text::kInstallFileFailed + entry);
   return false;

@@ -351,6 +351,25 @@ TEST_F(ShortWriteTest, ShortPackWriteLeavesNoSlot) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
 }
 
+// A full disk while a grown entry moves to the end of its pack: the entry
+// keeps its old bytes, no other pack gets a second copy, and the partly
+// written tail is cut off.
+TEST_F(ShortWriteTest, GrownEntryThatCannotBeWrittenKeepsItsOldBytes) {
+  pack_bytes::Craft("Data.vsk", {{"..\\data\\map", kDataStart, Compressed("old"), 3}});
+  const uintmax_t size = std::filesystem::file_size("Data.vsk");
+  PutUpdate("data/map", Noise(4000, 13));
+  Limit(size + 100);
+  EXPECT_FALSE(installer_.InstallFiles({"data\\map.gz"}));
+  Unlimit();
+  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\map"));
+  const std::vector<pack_bytes::Slot> live = pack_bytes::LiveSlots(pack_bytes::Read("Data.vsk"));
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0].name, "..\\data\\map");
+  EXPECT_EQ(pack_bytes::Data("Data.vsk", live[0]), Compressed("old"));
+  EXPECT_EQ(std::filesystem::file_size("Data.vsk"), size);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
+}
+
 TEST_F(ShortWriteTest, ShortLooseWriteKeepsTheOldFile) {
   WriteFile("big.txt", "old");
   PutUpdate("bin/big.txt", Noise(5000, 12));
