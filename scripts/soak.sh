@@ -9,8 +9,8 @@
 # memory; and afterwards: the version the game reports, files left in the
 # game folder and in "PatchTemp", and the size of the packs. It prints a
 # table and a summary, and fails when an update did not complete, a process
-# stayed behind, or a figure grew between an early and the last run of the
-# same content (logs excepted: the clean-up keeps them by design).
+# stayed behind, or a figure grew from the early runs to the last ones (logs
+# excepted: the clean-up keeps them by design).
 # Needs a built tree (scripts/build.sh release) and nginx.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -149,21 +149,25 @@ while [ "$run" -le "$runs" ]; do
 done
 
 cat "$table"
-# Growth: the last run against an early run of the same content (run 3 or 4:
-# both contents have been installed over each other by then).
-early=$(( runs % 2 == 1 ? 3 : 4 ))
-awk -v early="$early" -v last="$runs" '
+# Growth: the highest figure of the last ten runs against the highest of
+# ten early ones (from run 3 on, when both contents have been installed over
+# each other); peak memory may vary by a quarter and 2 MiB.
+awk -v runs="$runs" '
   NR > 1 { for (i = 3; i <= 9; i++) v[$1, i] = $i }
   END {
     split("fds threads peakKiB game temp logs packs", name, " ")
+    e1 = 3; e2 = runs < 12 ? runs : 12; l1 = runs > 12 ? runs - 9 : 3
     bad = 0
     for (i = 3; i <= 9; i++) {
-      a = v[early, i]; b = v[last, i]; n = name[i - 2]
+      a = 0; b = 0
+      for (r = e1; r <= e2; r++) if (v[r, i] + 0 > a) a = v[r, i] + 0
+      for (r = l1; r <= runs; r++) if (v[r, i] + 0 > b) b = v[r, i] + 0
+      n = name[i - 2]
       limit = (n == "peakKiB") ? a * 1.25 + 2048 : a
       note = ""
       if (n == "logs") note = " (kept by the clean-up; not counted as a failure)"
       else if (b > limit) { note = " GROWTH"; bad = 1 }
-      printf "%-8s run %d: %s, run %d: %s%s\n", n, early, a, last, b, note
+      printf "%-8s runs %d-%d: %s, runs %d-%d: %s%s\n", n, e1, e2, a, l1, runs, b, note
     }
     exit bad
   }' "$table" || failed=1

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/md5.h"
 #include "launcher/app/patch_dlg_texts.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -109,7 +110,7 @@ class ServerFaultTest : public ReleaseScenario, public ::testing::WithParamInter
         const std::string path =
             platform::ToNativePath(platform::FromNativePath(dir_ / "Game") + "\\" + name.substr(4));
         const std::string bytes = fs::is_regular_file(path) ? ReadFile(path) : std::string("missing");
-        EXPECT_EQ(bytes.size(), listed.size) << path;
+        EXPECT_EQ(Md5Hex(bytes.data(), bytes.size()), listed.md5) << path;
       } else {
         auto entry = entries.find(name);
         ASSERT_NE(entry, entries.end()) << "no pack entry";
