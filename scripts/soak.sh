@@ -56,7 +56,9 @@ make_release() {
   rm -rf "$release"
   if [ $(($1 % 2)) = 1 ]; then content=A; else content=B; fi
   cp -R "$work/content-$content" "$release"
-  version="2026.12.01.$1"
+  # Versions of one length: a pack entry that grows moves to the end of its
+  # pack, and only the organiser reclaims the space it leaves.
+  version=$(printf '2026.12.01.%03d' "$1")
   printf '%s\n' "$version" >"$release/data/version.txt"
   sed "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>$version</ClientVersion>|;
        s|<InnerVersion>.*</InnerVersion>|<InnerVersion>$1</InnerVersion>|;
@@ -136,7 +138,7 @@ while [ "$run" -le "$runs" ]; do
     for pid in $(pids_of "$game/Bin/"); do kill -9 "$pid" 2>/dev/null || true; done
   fi
   shown=$(sed -n 's/^Tarn sample game, version //p' "$SAMPLE_GAME_OUTPUT" 2>/dev/null || true)
-  [ "$shown" = "2026.12.01.$run" ] || result="game-shows-${shown:-nothing}"
+  [ "$shown" = "$(printf '2026.12.01.%03d' "$run")" ] || result="game-shows-${shown:-nothing}"
   gamefiles=$(find "$game" -type f ! -path "*/PatchTemp/*" ! -path "$game/Bin/log/*" | wc -l)
   temp=$(find "$game/Bin/LauncherCfg/PatchTemp" -type f ! -name '*.log' ! -name '*.err' 2>/dev/null | wc -l)
   logs=$(find "$game/Bin/LauncherCfg/PatchTemp" -type f \( -name '*.log' -o -name '*.err' \) 2>/dev/null | wc -l)
@@ -151,7 +153,8 @@ done
 cat "$table"
 # Growth: the highest figure of the last ten runs against the highest of
 # ten early ones (from run 3 on, when both contents have been installed over
-# each other); peak memory may vary by a quarter and 2 MiB.
+# each other); peak memory may vary by a quarter and 2 MiB, the packs by
+# 64 KiB (a small entry whose compressed size grows by a byte moves).
 awk -v runs="$runs" '
   NR > 1 { for (i = 3; i <= 9; i++) v[$1, i] = $i }
   END {
@@ -163,7 +166,7 @@ awk -v runs="$runs" '
       for (r = e1; r <= e2; r++) if (v[r, i] + 0 > a) a = v[r, i] + 0
       for (r = l1; r <= runs; r++) if (v[r, i] + 0 > b) b = v[r, i] + 0
       n = name[i - 2]
-      limit = (n == "peakKiB") ? a * 1.25 + 2048 : a
+      limit = (n == "peakKiB") ? a * 1.25 + 2048 : (n == "packs") ? a + 65536 : a
       note = ""
       if (n == "logs") note = " (kept by the clean-up; not counted as a failure)"
       else if (b > limit) { note = " GROWTH"; bad = 1 }

@@ -52,6 +52,8 @@ struct FaultRow {
   std::vector<std::string> shown;
 };
 
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.fault; }
+
 // "文件下载失败:" (downloading a file failed:), the sample layout's text.
 const std::string kFileDownloadFailed =
     "\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8B\xE8\xBD\xBD\xE5\xA4\xB1\xE8\xB4\xA5:";
