@@ -113,11 +113,13 @@ while [ "$run" -le "$runs" ]; do
   "$bin/publish-release" "$work/release" "$www" >"$work/publish.txt" 2>&1 || { cat "$work/publish.txt"; exit 1; }
   rm -f "$SAMPLE_GAME_OUTPUT"
   (cd "$game/Bin" && exec ./launcher.exe >/dev/null 2>>"$work/stderr.txt") &
-  fds=0 threads=0 peak=0 waited=0
-  # Sample every launcher of the folder until none is left (at most 3 minutes).
+  fds=0 threads=0 peak=0 waited=0 gone=0
+  # Sample every launcher of the folder until none has been seen for 3 s (a
+  # launcher restarting itself leaves a moment with none), at most 3 minutes.
   while :; do
     live=$(pids_of "$game/Bin/launcher.exe")
-    [ -z "$live" ] && [ "$waited" -gt 10 ] && break
+    if [ -z "$live" ]; then gone=$((gone + 1)); else gone=0; fi
+    [ "$gone" -gt 60 ] && break
     for pid in $live; do
       n=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
       [ "$n" -gt "$fds" ] && fds=$n
@@ -132,13 +134,13 @@ while [ "$run" -le "$runs" ]; do
   done
   wait || true
   result=ok
-  sleep 1
-  if [ -n "$(pids_of "$game/Bin/")" ]; then
-    result="process-left"
-    for pid in $(pids_of "$game/Bin/"); do kill -9 "$pid" 2>/dev/null || true; done
-  fi
   shown=$(sed -n 's/^Tarn sample game, version //p' "$SAMPLE_GAME_OUTPUT" 2>/dev/null || true)
   [ "$shown" = "$(printf '2026.12.01.%03d' "$run")" ] || result="game-shows-${shown:-nothing}"
+  left=$(pids_of "$game/Bin/launcher.exe"; pids_of "$game/Bin/Fetcher.exe")
+  if [ -n "$left" ]; then
+    result="$result,process-left"
+    for pid in $left; do kill -9 "$pid" 2>/dev/null || true; done
+  fi
   gamefiles=$(find "$game" -type f ! -path "*/PatchTemp/*" ! -path "$game/Bin/log/*" | wc -l)
   temp=$(find "$game/Bin/LauncherCfg/PatchTemp" -type f ! -name '*.log' ! -name '*.err' 2>/dev/null | wc -l)
   logs=$(find "$game/Bin/LauncherCfg/PatchTemp" -type f \( -name '*.log' -o -name '*.err' \) 2>/dev/null | wc -l)
