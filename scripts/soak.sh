@@ -24,7 +24,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/launcher-soak.XXXXXX")
 www="$work/www"
 game="$work/game"
 mkdir -p "$www"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -68,7 +67,11 @@ make_release() {
 
 user=""
 [ "$(id -u)" = 0 ] && user="user root;"
-cat >"$work/nginx.conf" <<CONF
+# A port of its own: the next one when nginx cannot listen on it.
+port=$((20000 + $$ % 20000))
+tries=0
+while :; do
+  cat >"$work/nginx.conf" <<CONF
 $user
 worker_processes 1;
 daemon on;
@@ -80,7 +83,11 @@ http {
   server { listen 127.0.0.1:$port; root $www; }
 }
 CONF
-nginx -p "$work" -c "$work/nginx.conf"
+  nginx -p "$work" -c "$work/nginx.conf" 2>/dev/null && break
+  tries=$((tries + 1))
+  [ "$tries" -lt 20 ] || { echo "soak: nginx did not start" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
+  port=$((port + 1))
+done
 trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 
 # A new game folder: launcher and downloader of A, client version 0.
