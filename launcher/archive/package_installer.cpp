@@ -32,6 +32,9 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
     Report(archive_text::kNothingToUpdate);
     return true;
   }
+  // Left by an organiser that was cut off; nothing else ever removes them,
+  // and each can be as large as a pack.
+  DeleteTemporaryPacks();
   ResourcePack packs[kPackCount] = {ResourcePack(message_), ResourcePack(message_), ResourcePack(message_),
                                     ResourcePack(message_)};
   for (int i = 0; i < kPackCount; ++i) {
@@ -92,6 +95,9 @@ bool CPackageInstaller::InstallPackFile(const _tstringA& item, const UpdateFile&
       Report(kUpdatedInPack[i] + entry);
       return true;
     }
+    // The pack could not write but kept the old entry: a later pack would
+    // hold a second copy, and the old one would be found first.
+    if (packs[i].Entries().count(entry) != 0) break;
   }
   Report(archive_text::kInstallFileFailed + entry);
   return false;

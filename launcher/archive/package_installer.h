@@ -28,7 +28,8 @@ class CPackageInstaller {
   void SetBaseFolder(const _tstringA& folder) { baseFolder_ = folder; }
   // Installs the items of a download list in order. A missing update file is
   // reported and skipped; a file that cannot be placed ends the run with
-  // false, keeping what was installed before it.
+  // false, keeping what was installed before it. Temporary packs left by an
+  // organiser that was cut off are deleted first.
   bool InstallFiles(const std::vector<_tstringA>& items);
   // True once "launcher.exe" has been written as "launcher.exe.new".
   bool LauncherReplaced() const { return launcherReplaced_; }

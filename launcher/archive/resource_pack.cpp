@@ -209,7 +209,10 @@ bool ResourcePack::AppendEntry(const _tstringA& name, const char* data, uint32_t
                                uint32_t uncompressedSize) {
   if (!IsOpen() || readOnly_ || !SlotAllowed(storedSize, endOfData_, true)) return false;
   uint64_t offset = endOfData_;
-  if (!WriteDataAt(data, storedSize, offset)) return false;
+  if (!WriteDataAt(data, storedSize, offset)) {
+    DropTail(offset);
+    return false;
+  }
   if (!WriteEntry(name, storedSize, uncompressedSize, static_cast<uint32_t>(offset), std::nullopt))
     return false;
   endOfData_ = offset + storedSize;
@@ -237,14 +240,25 @@ bool ResourcePack::UpdateEntry(const _tstringA& name, const char* data, uint32_t
   }
   // Larger than before: the bytes move to the end, the slot stays.
   uint64_t dataOffset = endOfData_;
-  if (!SlotAllowed(storedSize, dataOffset, false) || !WriteDataAt(data, storedSize, dataOffset)) {
-    Invalidate(name, slotOffset);
+  if (!SlotAllowed(storedSize, dataOffset, false)) {
+    Invalidate(name, slotOffset);  // the next pack takes the only copy
+    return false;
+  }
+  if (!WriteDataAt(data, storedSize, dataOffset)) {
+    // A full disk: the old bytes are untouched, so the entry keeps them
+    // rather than being lost with the update.
+    DropTail(dataOffset);
     return false;
   }
   if (!WriteEntry(name, storedSize, uncompressedSize, static_cast<uint32_t>(dataOffset), slotOffset))
     return false;
   endOfData_ = dataOffset + storedSize;
   return true;
+}
+
+void ResourcePack::DropTail(uint64_t endOfData) {
+  if (file_.Size() > static_cast<int64_t>(endOfData) && !file_.Truncate(static_cast<int64_t>(endOfData)))
+    Report(fileName_ + ": cannot drop a partly written tail (" + LastErrorText() + ")");
 }
 
 bool ResourcePack::ReadData(const PackEntry& entry, std::string& data) {

@@ -82,7 +82,8 @@ class ResourcePack {
   // Stores an entry's bytes: in place when the present entry is at least as
   // large, else at the end of data through the same slot (or a new one).
   // When a present entry cannot take the new data it is invalidated, so that
-  // the next pack can hold the only copy.
+  // the next pack can hold the only copy; when writing at the end fails (a
+  // full disk) it keeps its old bytes and the partly written tail is cut off.
   bool UpdateEntry(const _tstringA& name, const char* data, uint32_t storedSize, uint32_t uncompressedSize);
   // Writes one directory slot: at slotOffset, or as a new slot after the last
   // one. Refused when the directory or the data area would overflow; a
@@ -125,6 +126,7 @@ class ResourcePack {
   bool WriteAt(uint64_t offset, const void* data, uint64_t size);
   bool ReadAt(uint64_t offset, void* data, uint64_t size);
   bool Invalidate(const std::string& name, uint32_t slotOffset);
+  void DropTail(uint64_t endOfData);
   void Report(const std::string& text) const;
 
   int index_ = 0;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -57,28 +58,6 @@ std::string NativeBelow(const std::string& root, std::string listName) {
   return platform::ToNativePath(platform::FromNativePath(root) + "\\" + listName);
 }
 
-// The entries of the game folder's packs, inflated, keyed by entry name.
-FileList ReadPackEntries(const std::string& bin) {
-  FileList entries;
-  for (const char* pack : {"Data.vsk", "Data1.vsk", "Data2.vsk", "Data3.vsk"}) {
-    const std::string path = bin + "/" + pack;
-    if (!fs::exists(path)) continue;
-    for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read(path))) {
-      if (slot.name == "_INVALID_BLOCK_") continue;
-      const std::string stored = pack_bytes::Data(path, slot);
-      std::string content(slot.uncompressed, '\0');
-      uLongf length = static_cast<uLongf>(content.size());
-      const int rc =
-          uncompress(reinterpret_cast<Bytef*>(content.data()), &length,
-                     reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
-      EXPECT_TRUE(rc == Z_OK && length == content.size()) << pack << ": " << slot.name << " does not inflate";
-      EXPECT_EQ(entries.count(slot.name), 0u) << slot.name << " is in two packs";
-      entries[slot.name] = {Md5Hex(content.data(), content.size()), slot.uncompressed};
-    }
-  }
-  return entries;
-}
-
 // Files the launcher keeps in the game folder besides the installed ones.
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
@@ -124,6 +103,27 @@ FileList ReadFileList(const std::string& nativePath) {
   return list;
 }
 
+FileList ReadPackEntries(const std::string& bin) {
+  FileList entries;
+  for (const char* pack : {"Data.vsk", "Data1.vsk", "Data2.vsk", "Data3.vsk"}) {
+    const std::string path = bin + "/" + pack;
+    if (!fs::exists(path)) continue;
+    for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read(path))) {
+      if (slot.name == "_INVALID_BLOCK_") continue;
+      const std::string stored = pack_bytes::Data(path, slot);
+      std::string content(slot.uncompressed, '\0');
+      uLongf length = static_cast<uLongf>(content.size());
+      const int rc =
+          uncompress(reinterpret_cast<Bytef*>(content.data()), &length,
+                     reinterpret_cast<const Bytef*>(stored.data()), static_cast<uLong>(stored.size()));
+      EXPECT_TRUE(rc == Z_OK && length == content.size()) << pack << ": " << slot.name << " does not inflate";
+      EXPECT_EQ(entries.count(slot.name), 0u) << slot.name << " is in two packs";
+      entries[slot.name] = {Md5Hex(content.data(), content.size()), slot.uncompressed};
+    }
+  }
+  return entries;
+}
+
 ReleaseScenario::ReleaseScenario(const std::string& serverBlock) : server_(serverBlock) {}
 
 ReleaseScenario::~ReleaseScenario() {
@@ -155,6 +155,11 @@ std::string ReleaseScenario::MakeRelease(const ReleasePlan& plan) {
   WriteFile(root + "/Bin/LauncherCfg/Skin Pack/bg 1.png", std::string("skin ") + plan.name);
   WriteFile(root + "/Bin/plugins/audio/driver.so", std::string("plugin ") + plan.name);
   if (b) WriteFile(root + "/data/maps/cave.map", pack_bytes::Noise(50000, 5));
+  for (int i = 0; i < plan.packFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/data/many/%04d.bin", i);
+    WriteFile(root + name, pack_bytes::Noise(4096, static_cast<uint32_t>(b ? 100000 + i : 1000 + i)));
+  }
   return root;
 }
 
@@ -165,7 +170,7 @@ void ReleaseScenario::Publish(const std::string& release) {
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(output);
 }
 
-void ReleaseScenario::NewGameFolder() {
+void ReleaseScenario::NewGameFolder(bool withMainPack) {
   CopyProgram("launcher.exe", Bin() + "/launcher.exe");
   CopyProgram("Fetcher.exe", Bin() + "/Fetcher.exe");
   CopyProgram("tally.dll", Bin() + "/tally.dll");
@@ -174,6 +179,7 @@ void ReleaseScenario::NewGameFolder() {
   WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("0", 1, server_.Url("/")));
   WriteFile(Bin() + "/LauncherCfg/ClientFileList.xml", "<Root></Root>\n");
   WriteFile(Bin() + "/LauncherCfg/LauncherFileList.xml", "<Root></Root>\n");
+  if (withMainPack) WriteFile(Bin() + "/Data.vsk", "");
   setenv("SAMPLE_GAME_OUTPUT", (dir_ / "game.txt").c_str(), 1);
 }
 
@@ -236,6 +242,22 @@ void ReleaseScenario::KillUpdaters() {
 
 std::string ReleaseScenario::Tally() const {
   return fs::exists(dir_ / "tally.txt") ? ReadFile(dir_ / "tally.txt") : std::string();
+}
+
+void ReleaseScenario::PostToLauncherWindow(uint32_t message) {
+  const platform::WindowHandle window = platform::FindWindow(kLauncherWindowClass, nullptr);
+  ASSERT_NE(window, 0u) << "no launcher window";
+  platform::PostMessage(window, message, 0, 0);
+}
+
+std::vector<int> ReleaseScenario::LauncherProcesses() const {
+  return ProcessesOf(fs::canonical(Bin()).string() + "/launcher.exe");
+}
+
+bool ReleaseScenario::SignalLaunchers(int signal) const {
+  const std::vector<int> launchers = LauncherProcesses();
+  for (int pid : launchers) kill(pid, signal);
+  return !launchers.empty();
 }
 
 std::string ReleaseScenario::InstalledVersion() const {

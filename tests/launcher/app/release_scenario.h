@@ -30,12 +30,16 @@ using FileList = std::map<std::string, ListedFile>;
 
 // The entries of a list file; empty when it holds none or cannot be read.
 FileList ReadFileList(const std::string& nativePath);
+// The entries of the game folder's packs, inflated, keyed by entry name;
+// an entry that does not inflate, or is in two packs, fails the test.
+FileList ReadPackEntries(const std::string& bin);
 
 struct ReleasePlan {
   char name = 'A';  // 'B' changes most files, adds one and ships a changed launcher
   std::string version;
   int inner = 1;
   size_t mapSize = 1 << 20;  // "data/maps/world.map", incompressible
+  int packFiles = 0;         // more pack files, "data/many/NNNN.bin", for installs that take a while
 };
 
 class ReleaseScenario : public ::testing::Test {
@@ -50,7 +54,9 @@ class ReleaseScenario : public ::testing::Test {
   void Publish(const std::string& release);
   // A new game folder: the launcher, the downloader program, the layout and
   // the update configuration at client version "0"; nothing installed yet.
-  void NewGameFolder();
+  // `withMainPack`: an empty "Data.vsk" as a client ships it (the launcher
+  // never creates one, and the pack organiser needs it).
+  void NewGameFolder(bool withMainPack = false);
 
   // Starts the launcher in the game folder, as a player does.
   void StartLauncher();
@@ -67,6 +73,13 @@ class ReleaseScenario : public ::testing::Test {
   // Kills (SIGKILL) every launcher, restarted copy and downloader program of
   // the game folder, as a crash or a power cut would end them.
   void KillUpdaters();
+  // Posts a message to the launcher's window, as its own buttons do.
+  void PostToLauncherWindow(uint32_t message);
+  // The running launchers of the game folder (restarted copies too), not
+  // the downloader program.
+  std::vector<int> LauncherProcesses() const;
+  // Sends `signal` to every running launcher; false when none runs.
+  bool SignalLaunchers(int signal) const;
 
   // Every check that the game folder holds published number `number` of
   // `release`, as installed by the launcher.

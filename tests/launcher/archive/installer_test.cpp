@@ -136,6 +136,24 @@ TEST_F(InstallerTest, EmptyListOpensNoPack) {
   }
 }
 
+// An organiser killed while compacting leaves its temporary packs; the next
+// installation removes them and keeps the packs' entries.
+TEST_F(InstallerTest, TemporaryPacksOfAnOrganiserCutOffAreRemoved) {
+  pack_bytes::Craft("Data.vsk", {{"..\\data\\old.pak", kDataStart, Compressed("old"), 3}});
+  pack_bytes::Craft("tempData0.vsk", {{"..\\data\\old.pak", kDataStart, Compressed("old"), 3}});
+  WriteFile("tempData2.vsk", "DATA-1.0");
+  PutUpdate("data/new.pak", "new");
+
+  ASSERT_TRUE(installer_.InstallFiles({"data\\new.pak.gz"}));
+
+  EXPECT_TRUE(FilesStartingWith("tempData").empty());
+  std::vector<std::string> names;
+  for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read("Data.vsk"))) {
+    names.push_back(slot.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"..\\data\\old.pak", "..\\data\\new.pak"}));
+}
+
 TEST_F(InstallerTest, LooseTargetsAndTheLauncherItself) {
   struct Row {
     const char* item;
@@ -330,6 +348,25 @@ TEST_F(ShortWriteTest, ShortPackWriteLeavesNoSlot) {
   ASSERT_EQ(raw.count, 1u);  // the small one; no slot for data that is not there
   EXPECT_EQ(raw.slots[0].name, "..\\data\\small");
   EXPECT_EQ(pack_bytes::Data("Data.vsk", raw.slots[0]), Compressed("s"));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
+}
+
+// A full disk while a grown entry moves to the end of its pack: the entry
+// keeps its old bytes, no other pack gets a second copy, and the partly
+// written tail is cut off.
+TEST_F(ShortWriteTest, GrownEntryThatCannotBeWrittenKeepsItsOldBytes) {
+  pack_bytes::Craft("Data.vsk", {{"..\\data\\map", kDataStart, Compressed("old"), 3}});
+  const uintmax_t size = std::filesystem::file_size("Data.vsk");
+  PutUpdate("data/map", Noise(4000, 13));
+  Limit(size + 100);
+  EXPECT_FALSE(installer_.InstallFiles({"data\\map.gz"}));
+  Unlimit();
+  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\map"));
+  const std::vector<pack_bytes::Slot> live = pack_bytes::LiveSlots(pack_bytes::Read("Data.vsk"));
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0].name, "..\\data\\map");
+  EXPECT_EQ(pack_bytes::Data("Data.vsk", live[0]), Compressed("old"));
+  EXPECT_EQ(std::filesystem::file_size("Data.vsk"), size);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
 }
 
