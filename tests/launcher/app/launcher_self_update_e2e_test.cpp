@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <thread>
 
@@ -38,6 +39,8 @@ struct SelfUpdateCase {
   KillPoint kill;
   bool readOnlyProgram;
 };
+
+void PrintTo(const SelfUpdateCase& c, std::ostream* os) { *os << c.name; }
 
 class SelfUpdateKillTest : public ReleaseScenario, public ::testing::WithParamInterface<SelfUpdateCase> {
  protected:

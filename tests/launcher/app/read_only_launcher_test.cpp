@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct ReadOnlyCase {
   Way way;
   bool staleReadOnlyCopy;  // a read-only "launcher.exe.new" of an earlier attempt
 };
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadOnlyLauncherTest : public engine_test::EngineTest,
                              public ::testing::WithParamInterface<ReadOnlyCase> {
