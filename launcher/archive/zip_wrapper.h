@@ -57,7 +57,7 @@ class CZipWrapper {
   uLong m_nEntries = 0;
   _tstringA m_strPath;
   char m_Buffer[kBlockSize];
-  int m_nReader = -1;  // stays -1: an entry is open only inside ExtractFile
+  [[maybe_unused]] int m_nReader = -1;  // stays -1: an entry is open only inside ExtractFile
   std::map<std::string, unz_file_pos> m_Index;
   unz_file_pos m_LastPos{};
   bool m_bIndexBuilt = false;
