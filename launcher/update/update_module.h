@@ -88,6 +88,8 @@ class CUpdateModule {
   static void FetchClientListThread();
   static void BuildDownloadListThread();
   void NotifyDownloader();
+  // Package mode: the package's update files go where the downloader looks.
+  void PlacePackagedFiles();
   // Compares the installed versions with the downloaded configuration.
   bool CheckNeedUpdate(bool& parseFailed);
 

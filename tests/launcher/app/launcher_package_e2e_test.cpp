@@ -1,0 +1,115 @@
+// Offline packages with the real launcher, downloader program and sample
+// game: a package written by publish-release brings a game folder from A to
+// B with the server stopped (the launcher replacing itself from the package
+// on the way), and the folder then holds what an update over the network
+// brings; the same package again finds nothing to do, and one made for
+// another version is refused.
+#include <filesystem>
+
+#include "launcher/update/update_texts.h"
+#include "platform/text.h"
+#include "tests/launcher/app/release_scenario.h"
+
+namespace release_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+constexpr char kVersionA[] = "2026.12.01.1";
+constexpr char kVersionB[] = "2026.12.02.1";
+constexpr size_t kNpos = std::string::npos;
+
+std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class PackageUpdateTest : public ReleaseScenario {
+ protected:
+  std::string Game() const { return dir_ / "Game"; }
+  std::string StandardError() const {
+    return fs::exists(dir_ / "stderr.txt") ? ReadFile(dir_ / "stderr.txt") : std::string();
+  }
+  void ExpectGameVersion(const std::string& version) {
+    const std::string output = WaitGameOutput();
+    EXPECT_NE(output.find("Tarn sample game, version " + version + "\n"), kNpos) << output;
+    EXPECT_EQ(output.find("problem"), kNpos) << output;
+  }
+};
+
+TEST_F(PackageUpdateTest, PackageBringsAToBWithoutTheServerAsTheNetworkDoes) {
+  const std::string a = MakeRelease({'A', kVersionA, 1});
+  const std::string b = MakeRelease({'B', kVersionB, 2});
+  Publish(a);
+  NewGameFolder();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(a, 1);
+  fs::copy(Game(), dir_ / "GameAtA", fs::copy_options::recursive);
+
+  // A blank in the path: the restarted launcher must get it whole.
+  const std::string package = dir_ / "B update.xpack";
+  Publish(b, "--xpack " + Quoted(package));
+  server_.Stop();
+  ForgetGameOutput();
+  ASSERT_TRUE(RunLauncher(Quoted(package))) << LauncherLog() << ModuleLogs();
+  std::map<std::string, std::string> byPackage;
+  {
+    SCOPED_TRACE("package with the server stopped");
+    // "玩家双击 手动补丁:%s"
+    EXPECT_NE(LauncherLog().find("\xE7\x8E\xA9\xE5\xAE\xB6\xE5\x8F\x8C\xE5\x87\xBB "
+                                 "\xE6\x89\x8B\xE5\x8A\xA8\xE8\xA1\xA5\xE4\xB8\x81:" +
+                                 package),
+              kNpos)
+        << LauncherLog();
+    ExpectInstalled(b, 2);
+    ExpectGameVersion(kVersionB);
+    EXPECT_EQ(ReadFile(Bin() + "/launcher.exe"), ReadFile(b + "/Bin/launcher.exe"))
+        << "replaced from the package";
+    EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
+    byPackage = GameFolderContents(Game());
+  }
+
+  // The same A folder brought to B over the network holds the same.
+  fs::rename(Game(), dir_ / "GameByPackage");
+  fs::copy(dir_ / "GameAtA", Game(), fs::copy_options::recursive);
+  ASSERT_TRUE(server_.Start());
+  ForgetGameOutput();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(b, 2);
+  EXPECT_EQ(GameFolderContents(Game()), byPackage);
+  server_.Stop();
+
+  {
+    SCOPED_TRACE("the same package again");
+    ForgetGameOutput();
+    ASSERT_TRUE(RunLauncher(Quoted(package))) << LauncherLog();
+    EXPECT_NE(StandardError().find(Utf8(update_texts::kAlreadyLatest)), kNpos) << StandardError();
+    ExpectGameVersion(kVersionB);
+    EXPECT_EQ(GameFolderContents(Game()), byPackage);
+  }
+  {
+    SCOPED_TRACE("a package for another version");
+    // The real zip replaces the version file of a copy.
+    const std::string other = dir_ / "other.xpack";
+    fs::copy_file(package, other);
+    fs::create_directories(dir_ / "other");
+    WriteFile(dir_ / "other/version.ini", "2026.11.01.1|2026.11.02.1");
+    ASSERT_EQ(std::system(
+                  ("cd " + Quoted(dir_ / "other") + " && zip -q " + Quoted(other) + " version.ini").c_str()),
+              0);
+    ForgetGameOutput();
+    const size_t mark = StandardError().size();
+    ASSERT_TRUE(RunLauncher(Quoted(other))) << LauncherLog();
+    const std::string shown = StandardError().substr(mark);
+    EXPECT_NE(shown.find("message box] " + Utf8(update_texts::kErrorTitle) + ": " +
+                         Utf8(update_texts::kManualPackageMismatch)),
+              kNpos)
+        << shown;
+    EXPECT_EQ(GameOutput(), "") << "the game is not started";
+    EXPECT_EQ(InstalledVersion(), kVersionB);
+    EXPECT_EQ(GameFolderContents(Game()), byPackage);
+  }
+}
+
+}  // namespace
+}  // namespace release_e2e
