@@ -36,6 +36,9 @@ bool CUpdateModule::UnZipFile(const _tstringA& zipPath, const _tstringA& destina
       SetLog(kLogFile, "Error:unzip %s to %s failed,ErrorCode:%u", item.entry.c_str(), item.target.c_str(),
              static_cast<unsigned>(platform::LastError()));
       zip.Close();
+      // Half a package must not pass for a whole one: a package chosen next
+      // in this run would take these files as its own.
+      for (size_t k = 0; k <= i; ++k) platform::fs::DeleteFile(plan.targets[k].target);
       return false;
     }
     if (isManualPak) {

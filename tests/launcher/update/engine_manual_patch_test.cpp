@@ -87,6 +87,11 @@ std::vector<RawEntry> PackageOf(const std::string& versionIni) {
           Entry("NewUpdateCfg.xml", PublishedCfg(6)), Entry("serverlist.ini", "#ver:9\nserver list\n")};
 }
 
+RawEntry BadChecksum(RawEntry entry) {
+  entry.crc ^= 1;
+  return entry;
+}
+
 // The package's endings: each row is a package and what the engine does.
 TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
   struct Row {
@@ -189,6 +194,11 @@ TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
        "package has no version file",
        "not found: "},
       {"a damaged archive", {}, "package not unpacked", "Error: cannot open file"},
+      {"an entry whose data fails its checksum",
+       {Entry("Bin/Launcher.EXE.gz", "launcher bytes"), BadChecksum(Entry("data/a.pak.gz", "pack bytes")),
+        Entry("version.ini", "2016.05.03|2016.06.01")},
+       "package not unpacked",
+       "Error:unzip data/a.pak.gz to "},
       {"an entry leading out of PatchTemp",
        {Entry("version.ini", "2016.05.03|2016.06.01"), Entry("Bin/Launcher.EXE.gz", "launcher bytes"),
         Entry("bin/../../../escaped.txt", "outside")},
@@ -225,6 +235,7 @@ TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
     if (std::string(row.name) != "no version file") {
       EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
       EXPECT_FALSE(fs::exists(PatchTemp("bin/launcher.exe.gz"))) << "nothing unpacked";
+      EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
     }
   }
 }
