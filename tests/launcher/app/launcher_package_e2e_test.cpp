@@ -2,8 +2,8 @@
 // game: a package written by publish-release brings a game folder from A to
 // B with the server stopped (the launcher replacing itself from the package
 // on the way), and the folder then holds what an update over the network
-// brings; the same package again finds nothing to do, and one made for
-// another version is refused.
+// brings; the same package again, opened through the desktop association,
+// finds nothing to do, and one made for another version is refused.
 #include <filesystem>
 
 #include "launcher/update/update_texts.h"
@@ -80,9 +80,22 @@ TEST_F(PackageUpdateTest, PackageBringsAToBWithoutTheServerAsTheNetworkDoes) {
   server_.Stop();
 
   {
-    SCOPED_TRACE("the same package again");
+    SCOPED_TRACE("the same package again, opened from the desktop");
+    // The association the launcher registered at its start names it with
+    // the file in place of "%f".
+    std::string exec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folders_ / "data/applications")) {
+      const std::string desktop = ReadFile(entry.path().string());
+      if (desktop.find("MimeType=") == kNpos) continue;
+      const size_t at = desktop.find("\nExec=");
+      ASSERT_NE(at, kNpos) << desktop;
+      exec = desktop.substr(at + 6, desktop.find('\n', at + 1) - at - 6);
+    }
+    const size_t file = exec.find(" %f");
+    ASSERT_NE(file, kNpos) << exec;
+    exec.replace(file, 3, " " + Quoted(package));
     ForgetGameOutput();
-    ASSERT_TRUE(RunLauncher(Quoted(package))) << LauncherLog();
+    ASSERT_TRUE(RunShellCommand(exec)) << LauncherLog();
     EXPECT_NE(StandardError().find(Utf8(update_texts::kAlreadyLatest)), kNpos) << StandardError();
     ExpectGameVersion(kVersionB);
     EXPECT_EQ(GameFolderContents(Game()), byPackage);

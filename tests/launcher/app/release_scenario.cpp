@@ -201,6 +201,12 @@ bool ReleaseScenario::WaitLaunchersGone() {
   return left.empty();
 }
 
+bool ReleaseScenario::RunShellCommand(const std::string& command) {
+  EXPECT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + dir_.path() + "' && " + command +
+                                                    " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
+  return WaitLaunchersGone();
+}
+
 bool ReleaseScenario::RunLauncher(const std::string& arguments) {
   StartLauncher(arguments);
   return WaitLaunchersGone();

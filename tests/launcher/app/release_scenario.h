@@ -62,6 +62,9 @@ class ReleaseScenario : public ::testing::Test {
   bool WaitLaunchersGone();
   // Starts the launcher and waits for it and its restarted copies.
   bool RunLauncher(const std::string& arguments = "");
+  // The same for a shell command that starts it another way (as the desktop
+  // does), run from the test's folder.
+  bool RunShellCommand(const std::string& command);
   // Waits for a text (UTF-8) in the launcher log.
   bool WaitForLauncherLog(const std::string& utf8, int timeoutMs = 60000);
   // Ends a launcher whose window stays open, as the close button does.
