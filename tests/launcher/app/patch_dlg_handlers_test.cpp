@@ -89,6 +89,7 @@ class PatchDlgHandlersTest : public ::testing::Test {
     Adjust(settings);
     dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
     ASSERT_TRUE(dlg_->Create());
+    if (!ReachesNetworkError()) return;
     ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
     ASSERT_TRUE(dlg_->NetworkError());
     EXPECT_EQ(view_.statuses.back(), "network error");
@@ -102,6 +103,7 @@ class PatchDlgHandlersTest : public ::testing::Test {
   }
   // Changes the window's settings before it is made.
   virtual void Adjust(PatchDlgSettings&) {}
+  virtual bool ReachesNetworkError() const { return true; }
   void TearDown() override {
     dlg_.reset();
     platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 20000);
@@ -248,6 +250,36 @@ TEST_F(PatchDlgHandlersTest, ButtonElevenStartsTheChosenPackage) {
     EXPECT_FALSE(dlg_->IsClosed());
   }
 }
+
+// A package named at start that cannot be unpacked, in each launch mode: the
+// buttons are held while it is unpacked; then a player gets the window with
+// the reason and the error buttons, a platform its result (which closes).
+class PackageAtStartTest : public PatchDlgHandlersTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void Adjust(PatchDlgSettings& settings) override {
+    settings.launchMode = GetParam();
+    settings.packagePath = dir_ / "missing.xpack";
+  }
+  bool ReachesNetworkError() const override { return false; }
+};
+
+TEST_P(PackageAtStartTest, AFailedPackageEndsTheWait) {
+  for (int button = 9; button <= 12; ++button) EXPECT_EQ(view_.buttons[button], ButtonState::Disabled);
+  EXPECT_TRUE(engine_.IsPackageMode());
+  EXPECT_EQ(engine_.GetPackagePath(), dir_ / "missing.xpack");
+  if (GetParam() != 0) {
+    EXPECT_TRUE(platform::PumpMessagesUntil([&] { return dlg_->IsClosed(); }, 20000));
+    return;
+  }
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "the failure shows";
+  EXPECT_EQ(view_.statuses.back().rfind("package not unpacked", 0), 0u) << view_.statuses.back();
+  EXPECT_EQ(view_.buttons[9], ButtonState::Normal);
+  EXPECT_EQ(view_.buttons[10], ButtonState::Disabled);
+  EXPECT_EQ(view_.buttons[11], ButtonState::Normal);
+  EXPECT_FALSE(dlg_->IsClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(LaunchModes, PackageAtStartTest, ::testing::Values(0, 1, 2));
 
 class FullPackageHandlersTest : public PatchDlgHandlersTest {
  protected:
