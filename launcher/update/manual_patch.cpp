@@ -1,6 +1,8 @@
 // An offline update package: unpacked into "PatchTemp", checked against the
 // installed client by its "version.ini", and handed to the update chain,
 // which then takes every file from "PatchTemp" instead of the network.
+#include <string>
+
 #include "launcher/update/launcher_messages.h"
 #include "launcher/update/manual_version.h"
 #include "launcher/update/string_table.h"
@@ -17,8 +19,8 @@ void CUpdateModule::StartManualPatch(const _tstringA& packagePath) {
   mode_ = 2;
   exitReason_ = 0;
   packageMode_ = true;  // for the rest of the process
-  const char* argument = packagePath_.c_str();
-  if (!StartThreadCounted([argument] { ManualPatchThread(argument); }))
+  // The thread's own copy: a package chosen next must not change it under it.
+  if (!StartThreadCounted([argument = std::string(packagePath_)] { ManualPatchThread(argument.c_str()); }))
     SetLog(kLogFile, "the manual package thread could not be started");
 }
 
