@@ -4,7 +4,9 @@
 // on the way), and the folder then holds what an update over the network
 // brings; the same package again, opened through the desktop association,
 // finds nothing to do, and one made for another version is refused.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "launcher/update/update_texts.h"
 #include "platform/text.h"
@@ -121,6 +123,60 @@ TEST_F(PackageUpdateTest, PackageBringsAToBWithoutTheServerAsTheNetworkDoes) {
     EXPECT_EQ(GameOutput(), "") << "the game is not started";
     EXPECT_EQ(InstalledVersion(), kVersionB);
     EXPECT_EQ(GameFolderContents(Game()), byPackage);
+  }
+}
+
+// Packages that cannot be applied, opened on a folder at A with the server
+// stopped: the reason is shown and the window waits for the player; nothing
+// of the package is unpacked and the folder stays as it was.
+TEST_F(PackageUpdateTest, BrokenPackagesLeaveTheFolderAsItWas) {
+  const std::string a = MakeRelease({'A', kVersionA, 1});
+  const std::string b = MakeRelease({'B', kVersionB, 2});
+  Publish(a);
+  NewGameFolder();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  const std::string package = dir_ / "update.xpack";
+  Publish(b, "--xpack " + Quoted(package));
+  server_.Stop();
+  const std::map<std::string, std::string> atA = GameFolderContents(Game());
+
+  // A copy cut in half, and one to which the real zip added an entry that
+  // climbs out of the folder it is unpacked into.
+  const std::string damaged = dir_ / "damaged.xpack";
+  const std::string bytes = ReadFile(package);
+  WriteFile(damaged, bytes.substr(0, bytes.size() / 2));
+  const std::string climbing = dir_ / "climbing.xpack";
+  fs::copy_file(package, climbing);
+  fs::create_directories(dir_ / "zip/in");
+  WriteFile(dir_ / "zip/escaped.txt", "outside");
+  ASSERT_EQ(std::system(("cd " + Quoted(dir_ / "zip/in") + " && zip -q " + Quoted(climbing) +
+                         " ../escaped.txt ../../../../escaped.txt 2>/dev/null; unzip -l " + Quoted(climbing) +
+                         " | grep -q '\\.\\./escaped.txt'")
+                            .c_str()),
+            0);
+  fs::remove(dir_ / "zip/escaped.txt");
+
+  for (const std::string& broken : {damaged, climbing}) {
+    SCOPED_TRACE(broken);
+    ForgetGameOutput();
+    const size_t mark = StandardError().size();
+    StartLauncher(Quoted(broken));
+    // "解压离线更新包失败", the sample layout's text of UNZIP_MANUALFILE_ERROR
+    const std::string shown =
+        "\xe8\xa7\xa3\xe5\x8e\x8b\xe7\xa6\xbb\xe7\xba\xbf\xe6\x9b\xb4\xe6\x96\xb0\xe5\x8c\x85\xe5\xa4\xb1\xe8"
+        "\xb4\xa5";
+    for (int i = 0; i < 600 && StandardError().find(shown, mark) == kNpos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(StandardError().find(shown, mark), kNpos) << StandardError().substr(mark);
+    CloseLauncherWindow();
+    ASSERT_TRUE(WaitLaunchersGone());
+    EXPECT_EQ(GameOutput(), "") << "the game is not started";
+    EXPECT_EQ(InstalledVersion(), kVersionA);
+    EXPECT_EQ(GameFolderContents(Game()), atA);
+    EXPECT_FALSE(fs::exists(Bin() + "/LauncherCfg/PatchTemp/version.ini")) << "nothing unpacked";
+    for (const std::string& outside : {Bin() + "/LauncherCfg/escaped.txt", Bin() + "/escaped.txt",
+                                       dir_ / "Game/escaped.txt", dir_ / "escaped.txt"})
+      EXPECT_FALSE(fs::exists(outside)) << outside;
   }
 }
 
