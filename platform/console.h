@@ -8,8 +8,13 @@
 namespace platform {
 
 bool StandardErrorIsTerminal();
+bool StandardInputIsTerminal();
+// One line from standard input without its line end; false at its end.
+bool ReadStandardInputLine(std::string& line);
 // GBK text -> the encoding of the user's locale (UTF-8 unless the locale is
 // a GBK one, which takes the bytes as they are).
 std::string ToConsoleText(std::string_view ansi);
+// The other way: console text -> GBK.
+std::string FromConsoleText(std::string_view console);
 
 }  // namespace platform

@@ -20,11 +20,18 @@ std::string Percentage(double progress) {
 }  // namespace
 
 CHeadlessView::CHeadlessView()
-    : CHeadlessView(stderr, platform::StandardErrorIsTerminal(),
-                    [](const std::string& text) { return platform::ToConsoleText(text); }) {}
+    : CHeadlessView(
+          stderr, platform::StandardErrorIsTerminal(),
+          [](const std::string& text) { return platform::ToConsoleText(text); },
+          platform::StandardInputIsTerminal() ? LineReader([](std::string& line) {
+            if (!platform::ReadStandardInputLine(line)) return false;
+            line = platform::FromConsoleText(line);
+            return true;
+          })
+                                              : LineReader()) {}
 
-CHeadlessView::CHeadlessView(std::FILE* out, bool terminal, Encoder encode)
-    : out_(out), terminal_(terminal), encode_(std::move(encode)) {}
+CHeadlessView::CHeadlessView(std::FILE* out, bool terminal, Encoder encode, LineReader readLine)
+    : out_(out), terminal_(terminal), encode_(std::move(encode)), readLine_(std::move(readLine)) {}
 
 CHeadlessView::~CHeadlessView() {
   if (progressShown_) {
@@ -126,4 +133,19 @@ platform::MessageBoxAnswer CHeadlessView::ShowMessage(const std::string& text, c
     DrawProgress();
   }
   return answer;
+}
+
+bool CHeadlessView::ChooseFile(const std::string& defaultExtension, const std::string& filter,
+                               std::string& path) {
+  path.clear();
+  if (!readLine_) return false;
+  WriteLine(filter.empty() ? defaultExtension : filter);
+  WriteLine("path (" + defaultExtension + ", empty to cancel):");
+  std::string line;
+  if (!readLine_(line)) return false;
+  // Pasted paths bring their line end and often surrounding blanks.
+  const size_t first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  path = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+  return true;
 }

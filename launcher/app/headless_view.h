@@ -12,11 +12,15 @@
 class CHeadlessView : public IMainView {
  public:
   using Encoder = std::function<std::string(const std::string&)>;
+  // One line the player typed (launcher text); false when none came.
+  using LineReader = std::function<bool(std::string& line)>;
 
-  // Standard error, in the console's encoding.
+  // Standard error, in the console's encoding; a file is chosen by typing
+  // its path only when standard input is a terminal.
   CHeadlessView();
-  // `out` stays the caller's; `encode` turns GBK into what `out` shows.
-  CHeadlessView(std::FILE* out, bool terminal, Encoder encode);
+  // `out` stays the caller's; `encode` turns GBK into what `out` shows; an
+  // empty `readLine` means nobody can answer a question.
+  CHeadlessView(std::FILE* out, bool terminal, Encoder encode, LineReader readLine = {});
   ~CHeadlessView() override;
 
   void SetStatusText(const std::string& text) override;
@@ -29,6 +33,7 @@ class CHeadlessView : public IMainView {
   void SetButtonState(int index, ButtonState state) override;
   void SetVisible(bool visible, bool bringToFront) override;
   void Minimise() override {}
+  bool ChooseFile(const std::string& defaultExtension, const std::string& filter, std::string& path) override;
   platform::MessageBoxAnswer ShowMessage(const std::string& text, const std::string& title,
                                          platform::MessageBoxButtons buttons,
                                          platform::MessageBoxIcon icon) override;
@@ -46,6 +51,7 @@ class CHeadlessView : public IMainView {
   std::FILE* out_;
   bool terminal_;
   Encoder encode_;
+  LineReader readLine_;
   std::string status_;
   std::string speed_ = "0kb/s", time_ = "00:00:00", size_ = "0.0Mb/0.0Mb";
   std::string current_, server_;

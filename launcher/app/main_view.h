@@ -33,6 +33,10 @@ class IMainView {
   // foreground (the platform's restore request).
   virtual void SetVisible(bool visible, bool bringToFront = false) = 0;
   virtual void Minimise() = 0;
+  // An open-file choice for an offline package; false when the player made
+  // none (then `path` is empty).
+  virtual bool ChooseFile(const std::string& defaultExtension, const std::string& filter,
+                          std::string& path) = 0;
   virtual platform::MessageBoxAnswer ShowMessage(
       const std::string& text, const std::string& title,
       platform::MessageBoxButtons buttons = platform::MessageBoxButtons::Ok,

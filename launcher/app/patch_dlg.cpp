@@ -97,13 +97,15 @@ bool CPatchDlg::OnInitDialog() {
   startTime_ = platform::TickCount();
   SetButton(10, ButtonState::Hidden);
 
-  // Packages cannot be applied yet: the player is told so, and the check
-  // against the update servers runs instead.
-  engine_.SetPackageMode(false);
   if (!settings_.packagePath.empty()) {
+    // The package's own check decides whether the chain runs.
     LauncherLog(patch_dlg_texts::kPackageOpened, settings_.packagePath.c_str());
-    RefusePackage(patch_dlg_texts::kPackageNotSupported, settings_.packagePath);
-  } else if (!values.fullPackageUrl.empty()) {
+    for (int button = 9; button <= 12; ++button) SetButton(button, ButtonState::Disabled);
+    engine_.StartManualPatch(settings_.packagePath);
+    return true;
+  }
+  engine_.SetPackageMode(false);
+  if (!values.fullPackageUrl.empty()) {
     RefusePackage(patch_dlg_texts::kFullPackageNotSupported, values.fullPackageUrl);
   }
   if (closed_) return false;
@@ -154,6 +156,7 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
   if (HandleChainMessage(message, wParam, lParam)) return 0;
   if (HandleFetcherMessage(message, wParam, lParam)) return 0;
   if (HandleFinishMessage(message, wParam, lParam)) return 0;
+  if (message == LM_MANUAL_PATCH_FAILED) OnManualPatchFailed();
   return 0;
 }
 

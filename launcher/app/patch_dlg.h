@@ -52,6 +52,8 @@ class CPatchDlg {
 
   // Asks the engine again and starts the update; also what button 9 runs.
   void StartUpdate();
+  // Button 11: an offline package chosen by the player.
+  void ChooseManualPatch();
 
   platform::WindowHandle Window() const { return window_; }
   bool IsClosed() const { return closed_; }
@@ -110,6 +112,9 @@ class CPatchDlg {
   void OnStartHandpatch();
   bool StartNewLauncher(const std::string& commandLine);
   bool StartHidden(const std::string& program);
+
+  // patch_dlg_package.cpp
+  void OnManualPatchFailed();
 
   // patch_dlg_stages.cpp: starting the engine's stages.
   void StartFetchLauncherList();

@@ -94,8 +94,13 @@ inline constexpr char kRestartingNewLauncher[] = "\xD6\xD8\xD0\xC2\xC6\xF4\xB6\x
 // "玩家双击 手动补丁:%s" (package opened from the shell)
 inline constexpr char kPackageOpened[] =
     "\xCD\xE6\xBC\xD2\xCB\xAB\xBB\xF7 \xCA\xD6\xB6\xAF\xB2\xB9\xB6\xA1:%s";
-// Shown instead of applying a package until packages can be applied.
-inline constexpr char kPackageNotSupported[] = "offline packages are not supported yet";
+// "玩家点击 手动补丁" (player clicked manual patch)
+inline constexpr char kPackageButton[] = "\xCD\xE6\xBC\xD2\xB5\xE3\xBB\xF7 \xCA\xD6\xB6\xAF\xB2\xB9\xB6\xA1";
+// "打开文件选择窗口失败" (opening the file selection window failed)
+inline constexpr char kFileChoiceFailed[] =
+    "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xD1\xA1\xD4\xF1\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
+// The open-file choice's default extension.
+inline constexpr char kPackagePattern[] = "*.xpack";
 inline constexpr char kFullPackageNotSupported[] = "full client packages are not supported yet";
 
 }  // namespace patch_dlg_texts

@@ -46,6 +46,9 @@ enum LauncherMessage : uint32_t {
   LM_ORGANISE_DONE = 2086,
   LM_PROGRESS_OVERLAY_ON = 2087,
   LM_PROGRESS_OVERLAY_OFF = 2088,
+  // E: an offline package could not be unpacked or has no version file; the
+  // window would otherwise wait, hidden, for a chain that never starts.
+  LM_MANUAL_PATCH_FAILED = 2089,
   LM_LINE_TELECOM = 3024,
   LM_LINE_NETCOM = 3025,
 };

@@ -193,9 +193,13 @@ bool CUpdateModule::CheckNeedUpdate(bool& parseFailed) {
 }
 
 bool CUpdateModule::StartStage(StageFunction stage) {
+  return StartThreadCounted([stage] { stage(); });
+}
+
+bool CUpdateModule::StartThreadCounted(std::function<void()> body) {
   ++liveStages_;
-  const bool started = platform::StartThread([this, stage] {
-    stage();
+  const bool started = platform::StartThread([this, body = std::move(body)] {
+    body();
     --liveStages_;
   });
   if (!started) --liveStages_;

@@ -88,6 +88,8 @@ class CUpdateModule {
   static void FetchClientListThread();
   static void BuildDownloadListThread();
   void NotifyDownloader();
+  // Package mode: the package's update files go where the downloader looks.
+  void PlacePackagedFiles();
   // Compares the installed versions with the downloaded configuration.
   bool CheckNeedUpdate(bool& parseFailed);
 
@@ -131,6 +133,22 @@ class CUpdateModule {
   // emptied folders. True when `folder` itself is gone.
   bool CleanDirectory(const _tstringA& folder);
 
+  // Offline update packages (manual_patch.cpp, unzip_file.cpp): the package
+  // is unpacked into "PatchTemp" and, when it fits the installed client, the
+  // chain runs in package mode from there.
+  void StartManualPatch(const _tstringA& packagePath);
+  static void ManualPatchThread(const char* packagePath);
+  bool UnzipManualPackage(const _tstringA& packagePath);
+  // An empty `destination` writes each entry under its own name in
+  // "PatchTemp"; otherwise every entry goes to that one file. With
+  // `isManualPak` the single bar follows the entries and the overall one goes
+  // from `start` to `end`.
+  bool UnZipFile(const _tstringA& zipPath, const _tstringA& destination, bool isManualPak, float start,
+                 float end);
+  const _tstringA& GetPackagePath() const { return packagePath_; }
+  const _tstringA& GetPackageSourceVersion() const { return packageSourceVersion_; }
+  const _tstringA& GetPackageTargetVersion() const { return packageTargetVersion_; }
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.
@@ -163,6 +181,7 @@ class CUpdateModule {
   // The remote path under the base URL's "xclient_unpack" folder.
   _tstringA RemoteUrl(const char* path) const;
   void Send(uint32_t message);
+  bool StartThreadCounted(std::function<void()> body);
 
   CUpdateModule* previous_ = nullptr;
 
@@ -197,6 +216,9 @@ class CUpdateModule {
   _tstringA moduleLogName_;
   uint32_t clientCount_ = 0;
   bool packageMode_ = false;
+  _tstringA packagePath_;
+  _tstringA packageSourceVersion_;
+  _tstringA packageTargetVersion_;
   std::atomic<int> liveStages_{0};
   // Launcher self-update.
   FileEntryList launcherChanges_;

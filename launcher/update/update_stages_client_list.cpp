@@ -6,7 +6,9 @@
 #include "launcher/update/download_list_builder.h"
 #include "launcher/update/engine_texts.h"
 #include "launcher/update/fetcher_contract.h"
+#include "launcher/update/file_list_reader.h"
 #include "launcher/update/launcher_messages.h"
+#include "launcher/update/packaged_update_files.h"
 #include "launcher/update/string_table.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
@@ -65,9 +67,20 @@ void CUpdateModule::BuildDownloadListThread() {
     return;
   }
   SendUsageReport(kReportText, 3229);
+  if (engine->packageMode_) engine->PlacePackagedFiles();
   engine->clientCount_ = outcome.count;
   engine->clientBytes_ = static_cast<uint32_t>(outcome.totalBytes);
   engine->NotifyDownloader();
+}
+
+void CUpdateModule::PlacePackagedFiles() {
+  FileEntryList downloads;
+  if (!ReadDownloadList(patchTempPath_ + update_paths::kDownloadListName, nullptr, &downloads)) return;
+  const std::vector<PackagedFileMove> moves = PlanPackagedFileMoves(launcherFolder_, downloads);
+  const size_t failed = ApplyPackagedFileMoves(moves);
+  SetLog(kLogFile, "package: %u of %u files to update placed for the downloader, %u not placed",
+         static_cast<unsigned>(moves.size() - failed), static_cast<unsigned>(downloads.size()),
+         static_cast<unsigned>(failed));
 }
 
 void CUpdateModule::NotifyDownloader() {

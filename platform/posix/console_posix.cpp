@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -30,9 +31,28 @@ bool LocaleIsGbk() {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+// Longer input is nobody's path; the rest of the line is dropped.
+constexpr size_t kMaxLineBytes = 4096;
+
+bool ReadStandardInputLine(std::string& line) {
+  line.clear();
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    if (c == '\n') return true;
+    if (line.size() < kMaxLineBytes) line += static_cast<char>(c);
+  }
+  return !line.empty();
+}
+
 std::string ToConsoleText(std::string_view ansi) {
   if (text::IsAscii(ansi) || LocaleIsGbk()) return std::string(ansi);
   return text::AnsiToUtf8(ansi);
+}
+
+std::string FromConsoleText(std::string_view console) {
+  if (text::IsAscii(console) || LocaleIsGbk()) return std::string(console);
+  return text::Utf8ToAnsi(console);
 }
 
 }  // namespace platform

@@ -96,3 +96,42 @@ TEST(HeadlessView, KeepsButtonsVisibilityAndAnswersBoxesWithTheDefault) {
 }
 
 }  // namespace
+
+// A file is chosen by typing its path; without a terminal nobody can type
+// one, and an empty line cancels.
+TEST(HeadlessView, FileChoiceReadsATypedPathOnlyWhenSomeoneCanType) {
+  struct Row {
+    const char* name;
+    bool reader;       // standard input is a terminal
+    const char* line;  // what was typed; nullptr: input ended
+    bool chosen;
+    const char* path;
+  } rows[] = {
+      {"no terminal", false, "/games/a.xpack", false, ""},
+      {"a typed path, blanks and line end dropped", true, "  /games/My Patch.xpack \r", true,
+       "/games/My Patch.xpack"},
+      {"an empty line", true, " \r", false, ""},
+      {"input ended", true, nullptr, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Console console;
+    int asked = 0;
+    CHeadlessView::LineReader reader;
+    if (row.reader) {
+      reader = [&](std::string& line) {
+        ++asked;
+        if (!row.line) return false;
+        line = row.line;
+        return true;
+      };
+    }
+    CHeadlessView view(
+        console.stream(), false, [](const std::string& t) { return t; }, reader);
+    std::string path = "left over";
+    EXPECT_EQ(view.ChooseFile("*.xpack", "packages|*.xpack", path), row.chosen);
+    EXPECT_EQ(path, row.path);
+    EXPECT_EQ(asked, row.reader ? 1 : 0);
+    EXPECT_EQ(console.Text().find("packages|*.xpack") != std::string::npos, row.reader) << console.Text();
+  }
+}

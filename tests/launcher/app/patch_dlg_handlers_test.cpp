@@ -39,13 +39,19 @@ class RecordingView : public IMainView {
   void SetButtonState(int index, ButtonState state) override { buttons[index] = state; }
   void SetVisible(bool v, bool) override { visible = v; }
   void Minimise() override {}
+  bool ChooseFile(const std::string& extension, const std::string& filter, std::string& path) override {
+    choices.push_back(extension + " " + filter);
+    path = chosen;
+    return !chosen.empty();
+  }
   platform::MessageBoxAnswer ShowMessage(const std::string& text, const std::string&,
                                          platform::MessageBoxButtons, platform::MessageBoxIcon) override {
     boxes.push_back(text);
     return platform::MessageBoxAnswer::Ok;
   }
 
-  std::vector<std::string> statuses, boxes;
+  std::vector<std::string> statuses, boxes, choices;
+  std::string chosen;  // what the file choice answers; empty: cancelled
   std::string speed = "0kb/s", time = "00:00:00", size = "0.0Mb/0.0Mb", current, server;
   double progress = -1;
   bool spinner = false, visible = false;
@@ -71,17 +77,19 @@ class PatchDlgHandlersTest : public ::testing::Test {
                        {"CUR_VERSION", "current: "},
                        {"LATEST_VERSION", "latest: "},
                        {"UNKNOWN", "unknown"},
-                       {"DOWNLOADED_ALLINFO_ERROR", "no update information"}});
+                       {"DOWNLOADED_ALLINFO_ERROR", "no update information"},
+                       {"UNZIP_MANUALFILE_ERROR", "package not unpacked"},
+                       {"MANUAL_PATCH_DIALOG_FILE_FORMAT", "packages|*.xpack"}});
     PatchDlgSettings settings;
     settings.layout = &layout_;
     settings.platformNamesGiven = true;  // no platform
     settings.modulePath = platform::FromNativePath(dir_.path()) + "\\launcher.exe";
-    settings.packagePath = "C:\\My Patch.xpack";
     settings.otherArguments = "-ver:3";
     settings.modeOption = "-updatebyplatform";
     Adjust(settings);
     dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
     ASSERT_TRUE(dlg_->Create());
+    if (!ReachesNetworkError()) return;
     ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
     ASSERT_TRUE(dlg_->NetworkError());
     EXPECT_EQ(view_.statuses.back(), "network error");
@@ -95,6 +103,7 @@ class PatchDlgHandlersTest : public ::testing::Test {
   }
   // Changes the window's settings before it is made.
   virtual void Adjust(PatchDlgSettings&) {}
+  virtual bool ReachesNetworkError() const { return true; }
   void TearDown() override {
     dlg_.reset();
     platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 20000);
@@ -203,16 +212,74 @@ TEST_F(PatchDlgHandlersTest, ButtonStatesOfErrorsAndLocks) {
   EXPECT_TRUE(dlg_->IsClosed());
 }
 
-// The offline package named on the command line cannot be applied yet: the
-// player is told, and the check against the servers runs instead.
-TEST_F(PatchDlgHandlersTest, APackageNamedAtStartIsRefusedAloud) {
-  EXPECT_EQ(startBoxes_, std::vector<std::string>{patch_dlg_texts::kPackageNotSupported});
-  EXPECT_EQ(view_.statuses.front(), patch_dlg_texts::kPackageNotSupported);
-  EXPECT_NE(ModuleLog().find(std::string(patch_dlg_texts::kPackageNotSupported) +
-                             ": C:\\My Patch.xpack not applied"),
-            std::string::npos)
-      << ModuleLog();
+// Button 11: a cancelled choice gives the idle buttons back; a chosen package
+// that cannot be unpacked shows the window with the reason and the error
+// buttons, and the chosen path is the one a restart passes on.
+TEST_F(PatchDlgHandlersTest, ButtonElevenStartsTheChosenPackage) {
+  struct Row {
+    const char* name;
+    std::string chosen;
+    ButtonState button10;  // idle buttons hide it, error buttons disable it
+    const char* status;    // the last status; nullptr: unchanged
+  } rows[] = {
+      {"cancelled", "", ButtonState::Hidden, nullptr},
+      {"a package that is not there", (dir_ / "missing.xpack"), ButtonState::Disabled,
+       "package not unpacked"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = view_.statuses.back();
+    view_.chosen = row.chosen;
+    dlg_->ChooseManualPatch();
+    EXPECT_EQ(view_.choices.back(), "*.xpack packages|*.xpack");
+    EXPECT_EQ(view_.buttons[12], ButtonState::Disabled);
+    if (row.status) {
+      ASSERT_TRUE(
+          platform::PumpMessagesUntil([&] { return view_.statuses.back().rfind(row.status, 0) == 0; }, 20000))
+          << view_.statuses.back();
+      ASSERT_TRUE(
+          platform::PumpMessagesUntil([&] { return view_.buttons[9] == ButtonState::Normal; }, 20000));
+      EXPECT_TRUE(engine_.IsPackageMode());
+    } else {
+      EXPECT_EQ(view_.statuses.back(), before);
+    }
+    EXPECT_EQ(engine_.GetPackagePath(), row.chosen);
+    EXPECT_EQ(view_.buttons[10], row.button10);
+    EXPECT_EQ(view_.buttons[9], ButtonState::Normal);
+    EXPECT_EQ(view_.buttons[11], ButtonState::Normal);
+    EXPECT_FALSE(dlg_->IsClosed());
+  }
 }
+
+// A package named at start that cannot be unpacked, in each launch mode: the
+// buttons are held while it is unpacked; then a player gets the window with
+// the reason and the error buttons, a platform its result (which closes).
+class PackageAtStartTest : public PatchDlgHandlersTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void Adjust(PatchDlgSettings& settings) override {
+    settings.launchMode = GetParam();
+    settings.packagePath = dir_ / "missing.xpack";
+  }
+  bool ReachesNetworkError() const override { return false; }
+};
+
+TEST_P(PackageAtStartTest, AFailedPackageEndsTheWait) {
+  for (int button = 9; button <= 12; ++button) EXPECT_EQ(view_.buttons[button], ButtonState::Disabled);
+  EXPECT_TRUE(engine_.IsPackageMode());
+  EXPECT_EQ(engine_.GetPackagePath(), dir_ / "missing.xpack");
+  if (GetParam() != 0) {
+    EXPECT_TRUE(platform::PumpMessagesUntil([&] { return dlg_->IsClosed(); }, 20000));
+    return;
+  }
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "the failure shows";
+  EXPECT_EQ(view_.statuses.back().rfind("package not unpacked", 0), 0u) << view_.statuses.back();
+  EXPECT_EQ(view_.buttons[9], ButtonState::Normal);
+  EXPECT_EQ(view_.buttons[10], ButtonState::Disabled);
+  EXPECT_EQ(view_.buttons[11], ButtonState::Normal);
+  EXPECT_FALSE(dlg_->IsClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(LaunchModes, PackageAtStartTest, ::testing::Values(0, 1, 2));
 
 class FullPackageHandlersTest : public PatchDlgHandlersTest {
  protected:
@@ -247,6 +314,8 @@ TEST_F(PatchDlgHandlersTest, RestartStartsTheNewLauncherWithTheModeAndCloses) {
             0);
   setenv("FAKE_CLIENT_RECORD", (dir_ / "new.txt").c_str(), 1);
   setenv("FAKE_CLIENT_LIFETIME_MS", "200", 1);
+  view_.chosen = "C:\\My Patch.xpack";
+  dlg_->ChooseManualPatch();
   Send(LM_RESTART_LAUNCHER);
   EXPECT_TRUE(dlg_->IsClosed());
   EXPECT_TRUE(view_.boxes.empty());

@@ -163,9 +163,9 @@ std::string ReleaseScenario::MakeRelease(const ReleasePlan& plan) {
   return root;
 }
 
-void ReleaseScenario::Publish(const std::string& release) {
+void ReleaseScenario::Publish(const std::string& release, const std::string& options) {
   const std::string output = dir_ / "publish.txt";
-  const std::string command = app_test::BinDir() + "/publish-release '" + release + "' '" +
+  const std::string command = app_test::BinDir() + "/publish-release " + options + " '" + release + "' '" +
                               server_.DocRoot() + "' >'" + output + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(output);
 }
@@ -183,9 +183,9 @@ void ReleaseScenario::NewGameFolder(bool withMainPack) {
   setenv("SAMPLE_GAME_OUTPUT", (dir_ / "game.txt").c_str(), 1);
 }
 
-void ReleaseScenario::StartLauncher() {
-  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec ./launcher.exe >/dev/null 2>>'" +
-                                                    (dir_ / "stderr.txt") + "'"}));
+void ReleaseScenario::StartLauncher(const std::string& arguments) {
+  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec ./launcher.exe " + arguments +
+                                                    " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
 }
 
 bool ReleaseScenario::WaitLaunchersGone() {
@@ -207,8 +207,14 @@ bool ReleaseScenario::WaitLaunchersGone() {
   return left.empty();
 }
 
-bool ReleaseScenario::RunLauncher() {
-  StartLauncher();
+bool ReleaseScenario::RunShellCommand(const std::string& command) {
+  EXPECT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + dir_.path() + "' && " + command +
+                                                    " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
+  return WaitLaunchersGone();
+}
+
+bool ReleaseScenario::RunLauncher(const std::string& arguments) {
+  StartLauncher(arguments);
   return WaitLaunchersGone();
 }
 
@@ -296,6 +302,21 @@ std::string ReleaseScenario::WaitGameOutput() const {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return GameOutput();
+}
+
+std::map<std::string, std::string> ReleaseScenario::GameFolderContents(const std::string& game) const {
+  static const std::regex kSkipped("Bin/(log/.*|tally\\.dll|LauncherCfg/PatchTemp/.*)");
+  static const std::regex kPack("Bin/Data[1-3]?\\.vsk");
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), game).string();
+    if (std::regex_match(relative, kSkipped) || std::regex_match(relative, kPack)) continue;
+    contents[relative] = Md5OfNative(entry.path().string());
+  }
+  for (const auto& [name, listed] : ReadPackEntries(game + "/Bin"))
+    contents["pack:" + name] = listed.md5 + " " + std::to_string(listed.size);
+  return contents;
 }
 
 void ReleaseScenario::ForgetGameOutput() const { fs::remove(dir_ / "game.txt"); }

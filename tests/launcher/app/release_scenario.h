@@ -50,22 +50,27 @@ class ReleaseScenario : public ::testing::Test {
 
   // Writes the release folder of `plan` and returns its path.
   std::string MakeRelease(const ReleasePlan& plan);
-  // Runs publish-release on a release into the server's document root.
-  void Publish(const std::string& release);
+  // Runs publish-release on a release into the server's document root;
+  // `options` (shell words) go before the folders.
+  void Publish(const std::string& release, const std::string& options = "");
   // A new game folder: the launcher, the downloader program, the layout and
   // the update configuration at client version "0"; nothing installed yet.
   // `withMainPack`: an empty "Data.vsk" as a client ships it (the launcher
   // never creates one, and the pack organiser needs it).
   void NewGameFolder(bool withMainPack = false);
 
-  // Starts the launcher in the game folder, as a player does.
-  void StartLauncher();
+  // Starts the launcher in the game folder, as a player does; `arguments`
+  // are shell words (a package opened from the shell is its path).
+  void StartLauncher(const std::string& arguments = "");
   // Waits until the launcher, any copy it restarted and the downloader
   // program have ended (at most 90 s); false when one is still running (then
   // it is killed).
   bool WaitLaunchersGone();
   // Starts the launcher and waits for it and its restarted copies.
-  bool RunLauncher();
+  bool RunLauncher(const std::string& arguments = "");
+  // The same for a shell command that starts it another way (as the desktop
+  // does), run from the test's folder.
+  bool RunShellCommand(const std::string& command);
   // Waits for a text (UTF-8) in the launcher log.
   bool WaitForLauncherLog(const std::string& utf8, int timeoutMs = 60000);
   // Ends a launcher whose window stays open, as the close button does.
@@ -84,6 +89,11 @@ class ReleaseScenario : public ::testing::Test {
   // Every check that the game folder holds published number `number` of
   // `release`, as installed by the launcher.
   void ExpectInstalled(const std::string& release, int number);
+  // What a player's game folder holds, for comparing two folders: each file
+  // (relative path) with its MD5, the packs by their entries ("pack:" name)
+  // instead of their bytes; logs, "PatchTemp" and the usage reports left out.
+  std::map<std::string, std::string> GameFolderContents(const std::string& game) const;
+
   // The installed configuration's client version; empty when unreadable.
   std::string InstalledVersion() const;
 
