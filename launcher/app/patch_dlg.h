@@ -115,6 +115,9 @@ class CPatchDlg {
 
   // patch_dlg_package.cpp
   void OnManualPatchFailed();
+  // A failed run of the platform's modes ends here: check-version closes,
+  // update-by-platform reports the failure. True when the window is gone.
+  bool EndFailedPlatformRun();
 
   // patch_dlg_stages.cpp: starting the engine's stages.
   void StartFetchLauncherList();

@@ -172,15 +172,20 @@ void CPatchDlg::OnNetworkError() {
   networkError_ = true;
   compared_ = true;
   SendCheckVersionReply();
+  if (EndFailedPlatformRun()) return;
+  keepHidden_ = false;
+}
+
+bool CPatchDlg::EndFailedPlatformRun() {
   if (settings_.launchMode == 1) {
     Close();
-    return;
+    return true;
   }
   if (settings_.launchMode == 2) {
     SendPlatformResult(false);
-    if (closed_) return;
+    return closed_;
   }
-  keepHidden_ = false;
+  return false;
 }
 
 void CPatchDlg::OnStartFetcher() {

@@ -27,14 +27,7 @@ void CPatchDlg::ChooseManualPatch() {
 // error buttons, a platform its failure.
 void CPatchDlg::OnManualPatchFailed() {
   SetTotalProgress(1.0);
-  if (settings_.launchMode == 1) {
-    Close();
-    return;
-  }
-  if (settings_.launchMode == 2) {
-    SendPlatformResult(false);
-    if (closed_) return;
-  }
+  if (EndFailedPlatformRun()) return;
   ErrorButtons();
   keepHidden_ = false;
 }

@@ -23,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
 constexpr uint64_t kMiB = 1u << 20;
-
-std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
 
 class DiskFullTest : public ReleaseScenario {
  protected:

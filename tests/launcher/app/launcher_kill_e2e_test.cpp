@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
 constexpr uintmax_t kPackDataStart = 0xA00000;
-
-std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

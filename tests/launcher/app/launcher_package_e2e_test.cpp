@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
-
-std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class PackageUpdateTest : public ReleaseScenario {

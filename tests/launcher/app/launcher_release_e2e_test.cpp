@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
-
-std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
-
 enum class KillPoint {
   kNone,
   kLauncherDownloaded,  // B's launcher is in PatchTemp, not yet installed

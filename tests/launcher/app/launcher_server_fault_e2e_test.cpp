@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kVersionA[] = "2026.12.01.1";
-constexpr char kVersionB[] = "2026.12.02.1";
-constexpr size_t kNpos = std::string::npos;
-
-std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
-
 // Each fault is switched on by a file of its name in the server's folder, so
 // nginx need not be restarted to recover. 444 closes the connection without
 // an answer.

@@ -3,7 +3,6 @@
 // is written as "launcher.exe.new", and the restart through it (start-up of
 // the copy) puts it in place of the old program.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <ostream>
 #include <string>
@@ -13,24 +12,12 @@
 #include "platform/fs.h"
 #include "platform/message_box.h"
 #include "tests/launcher/update/engine_test_support.h"
+#include "tests/support/pack_bytes.h"
 
 namespace {
 
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-
-// A downloaded file: the 4-byte little-endian size, then a zlib stream.
-std::string UpdateFileOf(const std::string& content) {
-  uLongf size = compressBound(static_cast<uLong>(content.size()));
-  std::string out(4 + size, '\0');
-  const auto n = static_cast<uint32_t>(content.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
-  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&out[4]), &size, reinterpret_cast<const Bytef*>(content.data()),
-                     static_cast<uLong>(content.size())),
-            Z_OK);
-  out.resize(4 + size);
-  return out;
-}
 
 enum class Way { kLauncherUpdate, kClientLooseFile };
 
@@ -51,7 +38,7 @@ class ReadOnlyLauncherTest : public engine_test::EngineTest,
     ASSERT_TRUE(Init());
     WriteFile("LauncherCfg/PatchTemp/LauncherFileList.xml",
               "<Root><File FileName=\"..\\bin\\launcher.exe\" MD5=\"n\" Size=\"11\"/></Root>");
-    WriteFile("LauncherCfg/PatchTemp/bin/launcher.exe", UpdateFileOf(kNewProgram));
+    WriteFile("LauncherCfg/PatchTemp/bin/launcher.exe", pack_bytes::UpdateFileBytes(kNewProgram));
     engine_->CompareLauncherFileList();
     ASSERT_EQ(engine_->GetLauncherChanges().size(), 1u);
     ASSERT_TRUE(engine_->StartStage(&CUpdateModule::InstallLauncherFilesThread));
@@ -61,7 +48,7 @@ class ReadOnlyLauncherTest : public engine_test::EngineTest,
 
   // Installs it as a loose file of a client update.
   void ByClientLooseFile() {
-    WriteFile("PatchTemp/bin/launcher.exe", UpdateFileOf(kNewProgram));
+    WriteFile("PatchTemp/bin/launcher.exe", pack_bytes::UpdateFileBytes(kNewProgram));
     CPackageInstaller installer;
     installer.SetMessageBoxCallback(
         [](const std::string& text, const std::string&) { ADD_FAILURE() << "box: " << text; });

@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tests/launcher/app/app_test_env.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace release_e2e {
+
+// The two releases the scenarios publish, and helpers their checks share.
+inline constexpr char kVersionA[] = "2026.12.01.1";
+inline constexpr char kVersionB[] = "2026.12.02.1";
+inline constexpr size_t kNpos = std::string::npos;
+inline std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
 
 // One "File" element of a file list.
 struct ListedFile {

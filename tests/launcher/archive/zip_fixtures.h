@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pack_bytes.h"
+
 namespace zip_fixtures {
 
 struct RawEntry {
@@ -34,6 +36,6 @@ ShellRun Shell(const std::string& command);
 std::string Quoted(const std::string& text);
 
 // Bytes that do not compress much.
-std::string Noise(size_t size, uint32_t seed);
+using pack_bytes::Noise;
 
 }  // namespace zip_fixtures
