@@ -1,0 +1,50 @@
+// A top-level window without frame or system decoration whose every pixel,
+// alpha included, comes from a composed canvas. It has no controls: the
+// owner composes the picture and decides what the mouse does.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace platform {
+
+enum class MouseEventKind { Move, Press, Release, Leave };
+
+struct MouseEvent {
+  MouseEventKind kind = MouseEventKind::Move;
+  int x = 0, y = 0;       // in the window's picture; undefined for Leave
+  bool leftDown = false;  // the left button is down after this event
+};
+
+class LayeredWindow {
+ public:
+  using MouseHandler = std::function<void(const MouseEvent&)>;
+  // The system asks the window to close (window manager, Alt+F4).
+  using CloseHandler = std::function<void()>;
+
+  virtual ~LayeredWindow() = default;
+
+  virtual void SetMouseHandler(MouseHandler handler) = 0;
+  virtual void SetCloseHandler(CloseHandler handler) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  // Takes the picture's size and pixels; shows nothing while hidden.
+  virtual void Update(const Canvas& picture) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() const = 0;
+  virtual void BringToFront() = 0;
+  virtual void Minimise() = 0;
+  // Moves the window with the pointer until the left button is released;
+  // called on a press.
+  virtual void StartDrag() = 0;
+  // Where the window is on the screen, and its size.
+  virtual Rect Frame() const = 0;
+};
+
+// A hidden window of the given size, centred on the screen; null without a
+// screen (OpenScreen).
+std::unique_ptr<LayeredWindow> CreateLayeredWindow(const std::string& title, int width, int height);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The display: whether there is one, and the loop that serves it together
+// with the calling thread's window messages (message_loop.h). While a screen
+// is open, message boxes become real dialogs.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Connects to the display once per process; false (and one log line) when
+// there is none. Pictures and canvases work without it (offscreen).
+bool OpenScreen();
+bool ScreenOpen();
+
+// Serves the screen's events and the calling thread's window messages and
+// timers until PostQuitMessage; returns its code. Modal dialogs opened by a
+// message handler keep serving both.
+int RunScreenMessageLoop();
+
+// An open-file dialog; false when the player chose nothing (`path` is then
+// empty). `filter` is the target system's form "Text (*.x)|*.x||"; the
+// default extension is added to a name typed without one.
+bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filter, std::string& path);
+
+}  // namespace platform
