@@ -24,11 +24,15 @@ class LayeredWindow {
   using MouseHandler = std::function<void(const MouseEvent&)>;
   // The system asks the window to close (window manager, Alt+F4).
   using CloseHandler = std::function<void()>;
+  // The application became active or inactive (also when a minimised window
+  // is restored).
+  using ActivationHandler = std::function<void(bool active)>;
 
   virtual ~LayeredWindow() = default;
 
   virtual void SetMouseHandler(MouseHandler handler) = 0;
   virtual void SetCloseHandler(CloseHandler handler) = 0;
+  virtual void SetActivationHandler(ActivationHandler handler) = 0;
   virtual void SetTitle(const std::string& title) = 0;
   // Takes the picture's size and pixels; shows nothing while hidden.
   virtual void Update(const Canvas& picture) = 0;

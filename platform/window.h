@@ -22,6 +22,7 @@ constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_COPYDATA = 0x004A;
+constexpr uint32_t WM_COMMAND = 0x0111;
 constexpr uint32_t WM_TIMER = 0x0113;
 constexpr uint32_t WM_USER = 0x0400;
 // RegisterWindowMessage hands out numbers from here up to 0xFFFF.

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "launcher/app/main_view.h"
+#include "launcher/ui/main_view.h"
 
 class CHeadlessView : public IMainView {
  public:

@@ -40,12 +40,13 @@ bool CPatchDlg::Create() {
     closed_ = true;
     return false;
   }
+  view_.SetCommandTarget(window_);
   return OnInitDialog() && !closed_;
 }
 
 void CPatchDlg::DoModal() {
   if (!Create()) return;
-  platform::RunMessageLoop();
+  view_.RunLoop();
 }
 
 platform::LResult CPatchDlg::SendSelf(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
@@ -90,6 +91,7 @@ bool CPatchDlg::OnInitDialog() {
   view_.SetVersionTexts(currentVersionText_, serverVersionText_);
 
   ready_ = true;
+  SyncViewFlags();
   const std::string handpatch = engine_.GetLauncherFolder() + "Handpatch.exe";
   if (platform::fs::Exists(handpatch + ".new")) platform::fs::MoveFile(handpatch + ".new", handpatch);
 
@@ -129,6 +131,10 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
       return 0;
     case platform::WM_ACTIVATEAPP:
       minimised_ = false;
+      SyncViewFlags();
+      return 0;
+    case platform::WM_COMMAND:
+      OnCommand(static_cast<int>(wParam & 0xFFFF));
       return 0;
     case platform::WM_CLOSE:
       Close();
@@ -144,6 +150,7 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
   }
   if (message == restoreMessage_ && restoreMessage_ != 0) {
     if (ready_) {
+      SyncViewFlags();
       view_.SetVisible(true, true);
       shown_ = true;
     }
@@ -164,6 +171,7 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
 // stay hidden, every tick hides it again (also after a platform restore).
 void CPatchDlg::OnTimer(uintptr_t id) {
   if (id != kPaintTimerId) return;
+  SyncViewFlags();
   if (keepHidden_ && shown_) {
     view_.SetVisible(false);
     shown_ = false;
@@ -172,7 +180,10 @@ void CPatchDlg::OnTimer(uintptr_t id) {
     view_.SetVisible(true);
     shown_ = true;
   }
+  view_.OnPaintTimer();
 }
+
+void CPatchDlg::SyncViewFlags() { view_.SetFlags({keepHidden_, ready_, minimised_}); }
 
 void CPatchDlg::Close() {
   if (closed_) return;

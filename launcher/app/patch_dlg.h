@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "launcher/app/layout_file.h"
-#include "launcher/app/main_view.h"
 #include "launcher/app/platform_reports.h"
+#include "launcher/ui/main_view.h"
 #include "launcher/update/update_module.h"
 #include "platform/window.h"
 
@@ -81,6 +81,7 @@ class CPatchDlg {
   void ErrorButtons();
   void IdleButtons();
   void RebuildServerVersionText();
+  void SyncViewFlags();
   void SendCheckVersionReply();
   void SendPlatformResult(bool succeeded);
   void Report(const std::string& text, int code);
@@ -112,6 +113,15 @@ class CPatchDlg {
   void OnStartHandpatch();
   bool StartNewLauncher(const std::string& commandLine);
   bool StartHidden(const std::string& program);
+
+  // patch_dlg_commands.cpp: the buttons.
+  void OnCommand(int command);
+  void OpenLink(const std::string& url);
+  // Button 1: the downloader, when it runs, stops first and closes the window.
+  void CloseAction();
+  void ConfirmAndClose(const LayoutValues& values);
+  void AskOrganisePacks();
+  void ShowAgain();
 
   // patch_dlg_package.cpp
   void OnManualPatchFailed();

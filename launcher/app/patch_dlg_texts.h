@@ -101,6 +101,16 @@ inline constexpr char kFileChoiceFailed[] =
     "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xD1\xA1\xD4\xF1\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
 // The open-file choice's default extension.
 inline constexpr char kPackagePattern[] = "*.xpack";
+// "玩家点击关闭按钮" (player clicked the close button)
+inline constexpr char kPlayerCloses[] = "\xCD\xE6\xBC\xD2\xB5\xE3\xBB\xF7\xB9\xD8\xB1\xD5\xB0\xB4\xC5\xA5";
+// "提醒" (reminder)
+inline constexpr char kReminderTitle[] = "\xCC\xE1\xD0\xD1";
+// "清理前请确保磁盘空间大于5G，运行期间请勿强行关闭程序，以防文件损坏" (make sure more than
+// 5 GB are free before cleaning; do not close the program while it runs, or files may be damaged)
+inline constexpr char kOrganiseQuestion[] =
+    "\xC7\xE5\xC0\xED\xC7\xB0\xC7\xEB\xC8\xB7\xB1\xA3\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB4\xF3\xD3\xDA" "5G\xA3\xAC"
+    "\xD4\xCB\xD0\xD0\xC6\xDA\xBC\xE4\xC7\xEB\xCE\xF0\xC7\xBF\xD0\xD0\xB9\xD8\xB1\xD5\xB3\xCC\xD0\xF2\xA3\xAC"
+    "\xD2\xD4\xB7\xC0\xCE\xC4\xBC\xFE\xCB\xF0\xBB\xB5";
 inline constexpr char kFullPackageNotSupported[] = "full client packages are not supported yet";
 
 }  // namespace patch_dlg_texts

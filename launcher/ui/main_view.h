@@ -1,15 +1,27 @@
 // What the main window controller tells the window about. The controller
-// owns the state and decides; a view only shows it: the headless view on a
-// console now, a windowed one later. All texts are launcher text (GBK).
+// owns the state and decides; a view only shows it: the skinned window on a
+// screen, or the headless view on a console. All texts are launcher text
+// (GBK). Every call comes on the controller's thread.
 #pragma once
 
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/message_loop.h"
+#include "platform/window.h"
 
 // Image button states; the button index is its command number (0 to 16).
 enum class ButtonState { Hidden = 0, Normal = 1, Hover = 2, Pressed = 3, Disabled = 4 };
 inline constexpr int kButtonCount = 17;
+
+// The controller's flags that decide what a paint does: while keep hidden is
+// set a paint hides the window; the picture is composed only when ready and
+// not minimised.
+struct ViewFlags {
+  bool keepHidden = true;
+  bool ready = false;
+  bool minimised = false;
+};
 
 class IMainView {
  public:
@@ -37,6 +49,16 @@ class IMainView {
   // none (then `path` is empty).
   virtual bool ChooseFile(const std::string& defaultExtension, const std::string& filter,
                           std::string& path) = 0;
+  // The controller's window: button presses arrive there as WM_COMMAND with
+  // the button's index.
+  virtual void SetCommandTarget(platform::WindowHandle owner) { (void)owner; }
+  virtual void SetFlags(const ViewFlags& flags) { (void)flags; }
+  // The controller's 100 ms paint timer: what changed since the last tick is
+  // drawn now, never from the engine's threads.
+  virtual void OnPaintTimer() {}
+  // Serves the controller's window messages (and the view's own events)
+  // until the controller quits the loop.
+  virtual int RunLoop() { return platform::RunMessageLoop(); }
   virtual platform::MessageBoxAnswer ShowMessage(
       const std::string& text, const std::string& title,
       platform::MessageBoxButtons buttons = platform::MessageBoxButtons::Ok,
