@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/canvas.h"
+
 namespace platform {
 
 // Connects to the display once per process; false (and one log line) when
@@ -21,5 +23,9 @@ int RunScreenMessageLoop();
 // empty). `filter` is the target system's form "Text (*.x)|*.x||"; the
 // default extension is added to a name typed without one.
 bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filter, std::string& path);
+
+// Saves what the screen shows in `area` as a PNG; false without a screen or
+// when the file cannot be written.
+bool GrabScreen(const Rect& area, const std::string& path);
 
 }  // namespace platform

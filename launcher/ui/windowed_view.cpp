@@ -5,8 +5,9 @@
 #include "platform/screen.h"
 
 CWindowedView::CWindowedView(const WindowSkin& skin, const std::string& title,
-                             std::unique_ptr<platform::LayeredWindow> window, CProgressSpinner::Clock clock)
-    : composer_(skin, std::move(clock)), window_(std::move(window)) {
+                             std::unique_ptr<platform::LayeredWindow> window, CProgressSpinner::Clock clock,
+                             std::string snapshotFolder)
+    : composer_(skin, std::move(clock)), window_(std::move(window)), snapshots_(std::move(snapshotFolder)) {
   if (composer_.Width() <= 0 || composer_.Height() <= 0) {
     LauncherLog("window background %s not loaded; no window", skin.backgroundPath.c_str());
     window_.reset();
@@ -105,6 +106,7 @@ platform::MessageBoxAnswer CWindowedView::ShowMessage(const std::string& text, c
 }
 
 void CWindowedView::OnPaintTimer() {
+  snapshots_.Tick();
   // The spinner moves with the clock, so it needs every tick.
   if (dirty_ || composer_.Progress().Spinner()) Paint();
 }
@@ -118,6 +120,7 @@ void CWindowedView::Paint() {
   composer_.Compose(*canvas_, texts_);
   window_->Update(*canvas_);
   dirty_ = false;
+  snapshots_.Composed(*canvas_, *window_, texts_.status);
 }
 
 void CWindowedView::HandleMouse(const platform::MouseEvent& event) {

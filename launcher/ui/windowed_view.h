@@ -7,6 +7,7 @@
 #include <string>
 
 #include "launcher/ui/main_view.h"
+#include "launcher/ui/stage_snapshots.h"
 #include "launcher/ui/window_composer.h"
 #include "launcher/ui/window_skin.h"
 #include "platform/canvas.h"
@@ -14,10 +15,11 @@
 
 class CWindowedView : public IMainView {
  public:
-  // Without a `window` one is made on the screen.
+  // Without a `window` one is made on the screen. With a `snapshotFolder`
+  // the window's stages are saved there (stage_snapshots.h).
   CWindowedView(const WindowSkin& skin, const std::string& title,
                 std::unique_ptr<platform::LayeredWindow> window = nullptr,
-                CProgressSpinner::Clock clock = {});
+                CProgressSpinner::Clock clock = {}, std::string snapshotFolder = {});
 
   // False when the window could not be made or the skin has no background.
   bool Usable() const { return window_ && canvas_; }
@@ -58,4 +60,5 @@ class CWindowedView : public IMainView {
   ViewFlags flags_;
   bool dirty_ = true;
   platform::WindowHandle owner_ = 0;
+  StageSnapshots snapshots_;
 };

@@ -1,7 +1,8 @@
 // The launcher program: start-up, then the main window conducting the update
 // until it closes. With a display the window is the skinned one; without one,
 // or with LAUNCHER_HEADLESS=1 in the environment, it is the headless view on
-// standard error.
+// standard error. LAUNCHER_SNAPSHOTS names a folder where the window saves
+// its picture at each stage.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "launcher/app/window_skin_from_layout.h"
 #include "launcher/ui/windowed_view.h"
 #include "launcher/update/update_module.h"
+#include "platform/path.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 
