@@ -34,17 +34,18 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
       _exit(127);
     }
     if (pid < 0) return;
-    for (int waited = 0; waited < 100; ++waited) {
+    bool ended = false;
+    for (int waited = 0; waited < 100 && !ended; ++waited) {
       if (Exists("/tmp/.X11-unix/X" + n)) {
         number_ = number;
         pid_ = pid;
         break;
       }
       int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) break;  // refused: try the next number
+      ended = waitpid(pid, &status, WNOHANG) == pid;  // refused: try the next number
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (pid_ < 0) {
+    if (pid_ < 0 && !ended) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
