@@ -12,14 +12,16 @@
 namespace skin {
 namespace {
 
-// A ridge line from a few sine waves: deterministic, and never a straight edge.
+// A ridge line from a few triangle waves of different lengths: sharp peaks,
+// deterministic, never regular.
+qreal Tooth(qreal t) { return 1 - 2 * std::fabs(t - std::floor(t) - 0.5); }
+
 QPainterPath Ridge(qreal base, qreal height, qreal phase, qreal width, qreal bottom) {
   QPainterPath ridge;
   ridge.moveTo(0, bottom);
-  for (int x = 0; x <= width; x += 8) {
-    const qreal t = x / width * 2 * M_PI;
-    const qreal y = base - height * (0.55 * std::sin(t * 1.3 + phase) + 0.3 * std::sin(t * 3.7 + phase * 2) +
-                                     0.15 * std::sin(t * 9.1 + phase * 3));
+  for (int x = 0; x <= width; x += 4) {
+    const qreal y = base - height * (0.6 * Tooth(x / 310.0 + phase) + 0.28 * Tooth(x / 113.0 + phase * 1.7) +
+                                     0.12 * Tooth(x / 37.0 + phase * 2.3));
     ridge.lineTo(x, y);
   }
   ridge.lineTo(width, bottom);
@@ -64,9 +66,9 @@ void PaintMountains(QPainter& p) {
     QColor top, bottom;
   };
   const Layer layers[] = {
-      {330, 120, 0.4, QColor(28, 44, 72, 200), QColor(14, 22, 38, 230)},
-      {420, 90, 2.1, QColor(20, 32, 54, 230), QColor(10, 16, 28, 245)},
-      {520, 60, 4.2, QColor(13, 21, 36, 245), QColor(7, 11, 19, 255)},
+      {330, 150, 0.15, QColor(28, 44, 72, 200), QColor(14, 22, 38, 230)},
+      {430, 110, 0.55, QColor(20, 32, 54, 230), QColor(10, 16, 28, 245)},
+      {540, 70, 0.8, QColor(13, 21, 36, 245), QColor(7, 11, 19, 255)},
   };
   for (const Layer& l : layers) {
     QLinearGradient fill(0, l.base - l.height, 0, h);
