@@ -1,6 +1,7 @@
 #!/bin/sh
 # The launcher's main job on the bundled sample release. Installs what is
-# missing, builds, makes two releases of the sample game (A and B), publishes
+# missing, builds, makes two releases of the sample game (A and B, each with
+# the sample window skin painted by sample-skin), publishes
 # them with publish-release and serves them with nginx on 127.0.0.1:28080 (the
 # sample's update server). A new game folder (the launcher, the downloader
 # program and the update configuration, no client files yet) is brought to A
@@ -24,6 +25,7 @@ make_release() {
   release="$work/release-$1"
   rm -rf "$release"
   cp -R "$root/sample/release" "$release"
+  "$bin/sample-skin" "$release/Bin"
   sed -i "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>$2</ClientVersion>|;
           s|<InnerVersion>.*</InnerVersion>|<InnerVersion>$3</InnerVersion>|" \
     "$release/Bin/LauncherCfg/NewUpdateCfg.xml"
@@ -62,10 +64,13 @@ nginx -p "$work" -c "$work/nginx.conf"
 trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 
 # A new game folder: the launcher and the downloader program of A, the window
-# layout and the update servers; client version 0, nothing installed.
+# layout with its skin and the update servers; client version 0, nothing
+# installed.
 mkdir -p "$game/Bin/LauncherCfg"
 cp "$work/release-A/Bin/launcher.exe" "$work/release-A/Bin/Fetcher.exe" "$game/Bin/"
 cp "$root/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml" "$game/Bin/LauncherCfg/"
+# The window's pictures come from the launcher's own folder before any update.
+"$bin/sample-skin" "$game/Bin"
 sed "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>0</ClientVersion>|" \
   "$root/sample/release/Bin/LauncherCfg/NewUpdateCfg.xml" >"$game/Bin/LauncherCfg/NewUpdateCfg.xml"
 printf '<Root></Root>\n' >"$game/Bin/LauncherCfg/LauncherFileList.xml"

@@ -50,18 +50,18 @@ TEST_F(LayoutFileTest, ShippedSampleGivesTheWindowItsValues) {
   EXPECT_EQ(v.caption, "Tarn \xB8\xFC\xD0\xC2\xB3\xCC\xD0\xF2");  // "更新程序" in GBK
   EXPECT_EQ(v.gameId, 82);
   EXPECT_EQ(v.backgroundPath, std::string(kFolder) + "LauncherCfg\\Skin\\bg.png");
-  EXPECT_EQ(v.lobby.rect.c, 980);
+  EXPECT_EQ(v.lobby.rect.c, 1256);
   EXPECT_EQ(v.textAreas[kDownloadSpeedFont].x, 420);
   EXPECT_EQ(v.textAreas[kInformationFont].y, 680);
   EXPECT_EQ(v.progressX, 100);
-  EXPECT_EQ(v.progressY, 665);
+  EXPECT_EQ(v.progressY, 662);
   EXPECT_EQ(v.browserUrl, "");
   std::vector<int> indices;
   for (const auto& entry : v.buttons) indices.push_back(entry.first);
-  EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 9, 10, 11, 12}));
+  EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 9, 10, 11, 12}));
   EXPECT_EQ(v.buttons[4].url, "http://127.0.0.1:28080/forum/");
-  EXPECT_EQ(v.buttons[1].left, 960);
-  EXPECT_EQ(v.buttons[1].top, 8);
+  EXPECT_EQ(v.buttons[1].left, 1228);
+  EXPECT_EQ(v.buttons[1].top, 18);
   EXPECT_EQ(v.buttons[3].labelColor, 0xFFFAFCFCu);
   EXPECT_EQ(v.buttons[10].labelColor, 0u);
   EXPECT_FALSE(v.buttons[10].confirmText.empty());
