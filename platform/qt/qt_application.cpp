@@ -21,7 +21,9 @@ namespace qt {
 namespace {
 
 std::mutex g_mutex;
-QCoreApplication* g_app = nullptr;  // made here; null when the application is someone else's
+// Made here; null when the application is someone else's. Never deleted at
+// exit: Qt's own globals are gone by the time static destructors run.
+QCoreApplication* g_app = nullptr;
 std::thread::id g_appThread;
 bool g_screenTried = false;
 bool g_screenOpen = false;
@@ -36,14 +38,6 @@ struct Arguments {
 };
 Arguments g_arguments;
 
-// Destroyed before Qt's own globals (the libraries' statics outlive ours).
-struct AppOwner {
-  ~AppOwner() {
-    if (g_app && g_appThread == std::this_thread::get_id()) delete g_app;
-    g_app = nullptr;
-  }
-};
-AppOwner g_owner;
 
 void MakeApplicationLocked(bool widgets, const std::string& platforms) {
   Arguments& a = g_arguments;
