@@ -125,6 +125,21 @@ QString ToQtFileFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+bool ShowOpenFileDialog(const std::string& defaultExtension, const std::string& filter, std::string& path) {
+  path.clear();
+  QFileDialog dialog;
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(ToQtFileFilter(filter));
+  // "*.xpack", ".xpack" and "xpack" all name the extension.
+  QString suffix = ToQString(defaultExtension);
+  while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = FromNativePath(dialog.selectedFiles().first().toStdString());
+  return true;
+}
+
 }  // namespace qt
 
 bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filter, std::string& path) {
@@ -133,17 +148,7 @@ bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filt
     std::fprintf(stderr, "open-file dialog: no screen to show it on\n");
     return false;
   }
-  QFileDialog dialog;
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilter(qt::ToQtFileFilter(filter));
-  // "*.xpack", ".xpack" and "xpack" all name the extension.
-  QString suffix = qt::ToQString(defaultExtension);
-  while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
-  dialog.setDefaultSuffix(suffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = FromNativePath(dialog.selectedFiles().first().toStdString());
-  return true;
+  return qt::ShowOpenFileDialog(defaultExtension, filter, path);
 }
 
 }  // namespace platform

@@ -38,7 +38,6 @@ struct Arguments {
 };
 Arguments g_arguments;
 
-
 void MakeApplicationLocked(bool widgets, const std::string& platforms) {
   Arguments& a = g_arguments;
   a.platform.assign(platforms.begin(), platforms.end());

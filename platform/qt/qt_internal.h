@@ -42,6 +42,8 @@ QString ToQtFileFilter(const std::string& filter);
 
 // The dialogs behind the message box handler, exposed for tests.
 MessageBoxAnswer ShowQtMessageBox(const MessageBoxRequest& box);
+// ChooseOpenFile once a person can answer.
+bool ShowOpenFileDialog(const std::string& defaultExtension, const std::string& filter, std::string& path);
 // Installs ShowQtMessageBox unless a handler is already installed.
 void InstallScreenMessageBoxes();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include "platform/qt/qt_internal.h"
 #include "platform/screen.h"
 #include "tests/platform_screen/screen_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -69,6 +71,46 @@ TEST(ScreenDialogs, MessageBoxesAnswerWithTheButtonChosen) {
     EXPECT_EQ(platform::qt::ShowQtMessageBox({"text", "title", r.buttons, platform::MessageBoxIcon::Warning}),
               r.answer)
         << buttonsShown.toStdString();
+  }
+}
+
+TEST(ScreenDialogs, TheOpenFileDialogGivesALauncherPathWithTheDefaultExtension) {
+  ASSERT_TRUE(platform::OpenScreen());
+  testing_support::TempDir dir;
+  // "补丁" (patch): the player types the name without its extension.
+  testing_support::WriteFile(dir / "\xe8\xa1\xa5\xe4\xb8\x81.xpack", "x");
+  testing_support::WriteFile(dir / "other.txt", "x");
+  struct Row {
+    const char* typed;  // null: cancelled
+    bool chosen;
+    std::string path;
+  } rows[] = {
+      {"\xe8\xa1\xa5\xe4\xb8\x81", true, screen_test::LauncherPath(dir / "\xe8\xa1\xa5\xe4\xb8\x81.xpack")},
+      {nullptr, false, ""},
+  };
+  // A refused name brings up a warning box over the dialog: end both.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  guard.start(10000);
+  for (const Row& r : rows) {
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        QCoreApplication::exit(-1);
+        return;
+      }
+      filters = dialog->nameFilters();
+      dialog->setDirectory(QString::fromStdString(dir.path()));
+      if (!r.typed) return dialog->reject();
+      dialog->selectFile(QString::fromUtf8(r.typed));
+      static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    std::string path = "left over";
+    EXPECT_EQ(platform::qt::ShowOpenFileDialog("*.xpack", "Update package (*.xpack)|*.xpack||", path),
+              r.chosen);
+    EXPECT_EQ(path, r.path);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Update package (*.xpack)")});
   }
 }
 

@@ -6,12 +6,17 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/message_loop.h"
 #include "platform/path.h"
+#include "platform/screen.h"
+#include "platform/window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -77,5 +82,45 @@ void BM_ComposeWindowPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeWindowPicture)->Unit(benchmark::kMillisecond);
+
+// The window's 100 ms timer under the screen's loop: each iteration is ten
+// ticks; the counters say how late the latest tick came and the mean period.
+void BM_TimerTicksUnderTheScreenLoop(benchmark::State& state) {
+  Pictures p;  // the offscreen environment
+  if (!platform::OpenScreen()) {
+    state.SkipWithError("no screen");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last;
+  double latestMs = 0, totalMs = 0;
+  int ticks = 0, intervals = 0;
+  platform::WindowHandle window = platform::CreateWindow(
+      "TimerBenchmark", "t",
+      [&](platform::WindowHandle, uint32_t message, platform::WParam, platform::LParam) -> platform::LResult {
+        if (message != platform::WM_TIMER) return 0;
+        Clock::time_point now = Clock::now();
+        if (ticks > 0) {
+          double ms = std::chrono::duration<double, std::milli>(now - last).count();
+          latestMs = std::max(latestMs, ms - 100);
+          totalMs += ms;
+          ++intervals;
+        }
+        last = now;
+        if (++ticks == 10) platform::PostQuitMessage(0);
+        return 0;
+      },
+      false);
+  for (auto _ : state) {
+    ticks = 0;
+    platform::SetTimer(window, 1001, 100);
+    platform::RunScreenMessageLoop();
+    platform::KillTimer(window, 1001);
+  }
+  platform::DestroyWindow(window);
+  state.counters["latest_ms"] = latestMs;
+  state.counters["period_ms"] = intervals ? totalMs / intervals : 0;
+}
+BENCHMARK(BM_TimerTicksUnderTheScreenLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
