@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/qt/qt_internal.h"
@@ -16,11 +15,9 @@ QRect ToQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
 QColor ToQColor(Argb colour) { return QColor::fromRgba(colour); }
 
-// The launcher's sizes are points on a 96-dpi screen; its coordinates assume
-// the pixel sizes that gives.
-int PixelSize(double pointSize) {
-  return std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
-}
+// The launcher's sizes are points on a 96-dpi screen, its coordinates assume
+// the pixel sizes that gives (10 pt: 13.3 pixels); the canvas says it has 96 dpi.
+constexpr int kDotsPerMeter = 3780;
 
 QFont ToQFont(const Font& font) {
   QFont f;
@@ -28,7 +25,7 @@ QFont ToQFont(const Font& font) {
   // font, not from whatever CJK font the locale prefers.
   f.setFamilies(
       {qt::ToQString(font.family), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
-  f.setPixelSize(PixelSize(font.pointSize));
+  f.setPointSizeF(font.pointSize > 0 ? font.pointSize : 1);
   f.setBold(font.bold);
   return f;
 }
@@ -49,6 +46,8 @@ class QtCanvas final : public Canvas {
  public:
   QtCanvas(int width, int height) : image_(width, height, QImage::Format_ARGB32_Premultiplied) {
     image_.fill(Qt::transparent);
+    image_.setDotsPerMeterX(kDotsPerMeter);
+    image_.setDotsPerMeterY(kDotsPerMeter);
   }
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
