@@ -31,8 +31,8 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path);
 enum class TextAlign { Left, Centre, Right };
 
 struct Font {
-  std::string family;  // launcher text; missing glyphs come from the system's CJK font
-  double pointSize = 9;
+  std::string family;    // launcher text; missing glyphs come from the system's CJK font
+  double pointSize = 9;  // points on a 96-dpi screen: 9 pt is 12 pixels
   bool bold = false;
 };
 
@@ -55,7 +55,8 @@ class Canvas {
   virtual void DrawText(const std::string& text, const Font& font, Argb colour, const Rect& box,
                         TextAlign align = TextAlign::Left) = 0;
 
-  // Reading back, for the window and for tests.
+  // Reading back, for the window and for tests. Not premultiplied; the
+  // colour of a translucent pixel is rounded by the premultiplied storage.
   virtual Argb PixelAt(int x, int y) const = 0;
   // PNG; false (and one log line) when it cannot be written.
   virtual bool SavePng(const std::string& path) const = 0;

@@ -13,6 +13,8 @@ namespace platform {
 
 enum class MouseEventKind { Move, Press, Release, Leave };
 
+// Moves, the left button's presses and releases, and leaving the window;
+// nothing while a drag without window manager moves the window.
 struct MouseEvent {
   MouseEventKind kind = MouseEventKind::Move;
   int x = 0, y = 0;       // in the window's picture; undefined for Leave
@@ -22,7 +24,8 @@ struct MouseEvent {
 class LayeredWindow {
  public:
   using MouseHandler = std::function<void(const MouseEvent&)>;
-  // The system asks the window to close (window manager, Alt+F4).
+  // The system asks the window to close (window manager, Alt+F4); the window
+  // stays open, its owner decides. Owners may drop the window from a handler.
   using CloseHandler = std::function<void()>;
   // The application became active or inactive (also when a minimised window
   // is restored).
@@ -34,7 +37,8 @@ class LayeredWindow {
   virtual void SetCloseHandler(CloseHandler handler) = 0;
   virtual void SetActivationHandler(ActivationHandler handler) = 0;
   virtual void SetTitle(const std::string& title) = 0;
-  // Takes the picture's size and pixels; shows nothing while hidden.
+  // Takes the picture's size (keeping the top-left corner) and pixels; shows
+  // nothing while hidden.
   virtual void Update(const Canvas& picture) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual bool IsVisible() const = 0;

@@ -10,13 +10,17 @@
 namespace platform {
 
 // Connects to the display once per process; false (and one log line) when
-// there is none. Pictures and canvases work without it (offscreen).
+// there is none. Pictures and canvases work without it (offscreen). A screen
+// nobody looks at (a test's offscreen one) keeps boxes on standard error and
+// ChooseOpenFile answers false there.
 bool OpenScreen();
 bool ScreenOpen();
 
 // Serves the screen's events and the calling thread's window messages and
 // timers until PostQuitMessage; returns its code. Modal dialogs opened by a
-// message handler keep serving both.
+// message handler keep serving both. PostQuitMessage ends every loop of the
+// thread that is running, modal dialogs' included (as the quit message does on
+// its way out through them); loops started afterwards run normally.
 int RunScreenMessageLoop();
 
 // An open-file dialog; false when the player chose nothing (`path` is then
