@@ -28,6 +28,7 @@ class ComposedWidget final : public QWidget {
 
   LayeredWindow::MouseHandler mouseHandler;
   LayeredWindow::CloseHandler closeHandler;
+  LayeredWindow::ActivationHandler activationHandler;
   QImage picture;
   // Handlers running now: the owner may drop the window from one of them.
   int handlersRunning = 0;
@@ -80,6 +81,17 @@ class ComposedWidget final : public QWidget {
     Call(mouseHandler, event);
   }
 
+  // Restoring a minimised window counts as activation, as the target system
+  // tells the application when it comes back.
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange) {
+      Call(activationHandler, isActiveWindow());
+    } else if (e->type() == QEvent::WindowStateChange && !isMinimized()) {
+      Call(activationHandler, true);
+    }
+    QWidget::changeEvent(e);
+  }
+
   // The owner decides whether the window closes.
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
@@ -128,6 +140,7 @@ class QtLayeredWindow final : public LayeredWindow {
     widget_->hide();
     widget_->mouseHandler = nullptr;
     widget_->closeHandler = nullptr;
+    widget_->activationHandler = nullptr;
     // Dropped from inside one of its own handlers: Qt is still using it.
     if (widget_->handlersRunning > 0) {
       widget_->deleteLater();
@@ -141,6 +154,9 @@ class QtLayeredWindow final : public LayeredWindow {
   }
   void SetCloseHandler(CloseHandler handler) override {
     if (widget_) widget_->closeHandler = std::move(handler);
+  }
+  void SetActivationHandler(ActivationHandler handler) override {
+    if (widget_) widget_->activationHandler = std::move(handler);
   }
   void SetTitle(const std::string& title) override {
     if (widget_) widget_->setWindowTitle(qt::ToQString(title));
