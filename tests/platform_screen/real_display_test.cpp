@@ -4,11 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
 
 #include "platform/canvas.h"
 #include "platform/layered_window.h"
+#include "platform/message_box.h"
 #include "platform/message_loop.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/screen.h"
@@ -60,6 +65,16 @@ int ShowOnRealDisplay() {
   unsetenv("QT_QPA_PLATFORM");
   setenv("DISPLAY", x.display().c_str(), 1);
   if (!platform::OpenScreen() || !platform::qt::ScreenCanShowDialogs()) return 11;
+  // Boxes are real dialogs now: someone answers No (standard error would say Yes).
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box) return box->button(QMessageBox::No)->click();
+    QCoreApplication::exit(-1);
+  });
+  if (platform::ShowMessageBox("?", "t", platform::MessageBoxButtons::YesNo) !=
+      platform::MessageBoxAnswer::No) {
+    return 18;
+  }
   auto window = platform::CreateLayeredWindow("real", 200, 100);
   if (!window) return 12;
   platform::Rect frame = window->Frame();
