@@ -98,6 +98,7 @@ int ShowOnRealDisplay() {
       },
       false);
   platform::SetTimer(timer, 1, 100);
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(19); });  // never wait for nobody
   int code = platform::RunScreenMessageLoop();
   if (code != 0) return code;
   auto picture = platform::LoadPicture(screen_test::LauncherPath(shot));
