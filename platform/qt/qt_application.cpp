@@ -126,8 +126,6 @@ QString ToQString(const std::string& launcherText) {
   return QString::fromStdString(text::AnsiToUtf8(launcherText));
 }
 
-std::string FromQString(const QString& text) { return text::Utf8ToAnsi(text.toStdString()); }
-
 QString ToQtPath(const std::string& launcherPath) {
   return QString::fromStdString(ToNativePath(launcherPath));
 }

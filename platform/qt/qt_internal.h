@@ -18,9 +18,8 @@ void EnsureApplication();
 // True when the open screen can show dialogs to a person (not "offscreen").
 bool ScreenCanShowDialogs();
 
-// Launcher text (GBK) <-> QString.
+// Launcher text (GBK) -> QString.
 QString ToQString(const std::string& launcherText);
-std::string FromQString(const QString& text);
 // Launcher path -> the system's file name.
 QString ToQtPath(const std::string& launcherPath);
 

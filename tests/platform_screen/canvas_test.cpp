@@ -107,7 +107,8 @@ class Fills : public testing::TestWithParam<FillCase> {};
 TEST_P(Fills, BlendSourceOverAndReadBackNotPremultiplied) {
   const FillCase& c = GetParam();
   auto canvas = platform::CreateCanvas(6, 4);
-  canvas->Clear(c.background);
+  canvas->Clear(kWhite);
+  canvas->Clear(c.background);  // replaces, alpha included
   canvas->Fill({1, 1, 3, 2}, c.fill);
   // Premultiplied storage rounds the colours of translucent pixels.
   EXPECT_TRUE(Near(canvas->PixelAt(2, 2), c.expected, 2)) << std::hex << canvas->PixelAt(2, 2);

@@ -110,6 +110,6 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 
 }  // namespace screen_test
 
-// Fontconfig keeps its caches in memory nobody points at once Qt has read the
-// fonts; the leak checker of the sanitizer build is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps its caches, and D-Bus (which Qt asks on X) its messages,
+// in memory nobody points at; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
