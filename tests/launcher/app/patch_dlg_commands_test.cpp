@@ -112,10 +112,11 @@ TEST_F(PatchDlgCommandsTest, MinimiseHoldsPaintingUntilTheApplicationIsActiveAga
   EXPECT_FALSE(view_.flags.minimised);
 }
 
-TEST_F(PatchDlgCommandsTest, UpdateButtonStartsTheUpdateAndOffersCancel) {
+// Button 9 is the update's start: after a network error with the versions
+// unknown there is nothing to update from, so the player goes to the game.
+TEST_F(PatchDlgCommandsTest, UpdateButtonAfterANetworkErrorGoesToTheGame) {
   Command(9);
-  EXPECT_EQ(view_.buttons[10], ButtonState::Normal);
-  for (int button : {9, 11, 12}) EXPECT_EQ(view_.buttons[button], ButtonState::Disabled) << button;
+  EXPECT_TRUE(dlg_->IsClosed());
 }
 
 // Links go to the desktop's opener; a button the layout does not define
