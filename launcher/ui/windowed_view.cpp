@@ -87,6 +87,8 @@ void CWindowedView::SetVisible(bool visible, bool bringToFront) {
   dirty_ = true;
   Paint();
   window_->SetVisible(true);
+  // The picture composed while hidden is the one now shown.
+  if (flags_.ready && !flags_.minimised) snapshots_.Composed(*canvas_, *window_, texts_.status);
   if (bringToFront) window_->BringToFront();
 }
 

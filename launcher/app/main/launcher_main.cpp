@@ -2,6 +2,7 @@
 // until it closes. With a display the window is the skinned one; without one,
 // or with LAUNCHER_HEADLESS=1 in the environment, it is the headless view on
 // standard error. LAUNCHER_SNAPSHOTS names a folder where the window saves
+// its picture at each stage (stage_snapshots.h). LAUNCHER_SNAPSHOTS names a folder where the window saves
 // its picture at each stage.
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,10 @@ bool ForcedHeadless() {
 
 std::unique_ptr<IMainView> MakeView(const CPatchApp& app, const LayoutValues& values) {
   if (platform::ScreenOpen()) {
-    auto window =
-        std::make_unique<CWindowedView>(SkinFromLayout(values, app.ProgramFolder()), values.caption);
+    const char* snapshots = std::getenv("LAUNCHER_SNAPSHOTS");
+    auto window = std::make_unique<CWindowedView>(
+        SkinFromLayout(values, app.ProgramFolder()), values.caption, nullptr, CProgressSpinner::Clock(),
+        snapshots && *snapshots ? platform::FromNativePath(snapshots) : std::string());
     if (window->Usable()) return window;
     LauncherLog("the skinned window cannot be shown; the launcher runs headless");
   }
