@@ -2,8 +2,7 @@
 // until it closes. With a display the window is the skinned one; without one,
 // or with LAUNCHER_HEADLESS=1 in the environment, it is the headless view on
 // standard error. LAUNCHER_SNAPSHOTS names a folder where the window saves
-// its picture at each stage (stage_snapshots.h). LAUNCHER_SNAPSHOTS names a folder where the window saves
-// its picture at each stage.
+// its picture at each stage (stage_snapshots.h).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
