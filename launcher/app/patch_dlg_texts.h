@@ -101,6 +101,11 @@ inline constexpr char kFileChoiceFailed[] =
     "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xD1\xA1\xD4\xF1\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
 // The open-file choice's default extension.
 inline constexpr char kPackagePattern[] = "*.xpack";
-inline constexpr char kFullPackageNotSupported[] = "full client packages are not supported yet";
+// "正在解压文件" (unpacking files)
+inline constexpr char kUnpackingFiles[] = "\xD5\xFD\xD4\xDA\xBD\xE2\xD1\xB9\xCE\xC4\xBC\xFE";
+// "文件下载失败！" (file download failed)
+inline constexpr char kFileDownloadFailed[] = "\xCE\xC4\xBC\xFE\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\xA3\xA1";
+// "文件解压缩失败！" (unpacking failed)
+inline constexpr char kUnpackFailed[] = "\xCE\xC4\xBC\xFE\xBD\xE2\xD1\xB9\xCB\xF5\xCA\xA7\xB0\xDC\xA3\xA1";
 
 }  // namespace patch_dlg_texts
