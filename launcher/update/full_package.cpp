@@ -112,7 +112,13 @@ void CUpdateModule::FullPackageUnpackThread() {
   const platform::WindowHandle window = engine->window_;
   const std::string archive = engine->FullPackageArchivePath();
   platform::PostMessage(window, LM_PROGRESS_OVERLAY_ON, 0, 0);
-  const bool unpacked = !archive.empty() && engine->UnpackFullPackage(archive, engine->launcherFolder_);
+  bool unpacked = !archive.empty() && engine->UnpackFullPackage(archive, engine->launcherFolder_);
+  // The package brings its own lists and configuration: the check that
+  // follows must compare those, not what was installed before.
+  if (unpacked && !engine->ReadInstalled()) {
+    LauncherLog("the unpacked client's lists or configuration cannot be read");
+    unpacked = false;
+  }
   platform::PostMessage(window, unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED, 0, 0);
   platform::PostMessage(window, LM_PROGRESS_OVERLAY_OFF, 0, 0);
 }

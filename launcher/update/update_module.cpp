@@ -88,6 +88,10 @@ bool CUpdateModule::InitModule(const UpdateInitParams& params) {
 
 bool CUpdateModule::initBasic() {
   if (!OpenModuleLog()) return false;
+  return ReadInstalled();
+}
+
+bool CUpdateModule::ReadInstalled() {
   InstalledState state;
   if (!ReadInstalledState(launcherFolder_, state)) return false;
   launcherMap_ = std::move(state.launcherMap);

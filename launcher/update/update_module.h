@@ -195,6 +195,8 @@ class CUpdateModule {
 
  private:
   bool initBasic();
+  // The installed lists and configuration, into the engine's state.
+  bool ReadInstalled();
   bool initNet();
   // The remote path under the base URL's "xclient_unpack" folder.
   _tstringA RemoteUrl(const char* path) const;

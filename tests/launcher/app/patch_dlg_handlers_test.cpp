@@ -330,13 +330,14 @@ class FullPackageCloseTest : public FullPackageHandlersTest {
 // Closing the window stops the package's download at once; the part stays.
 TEST_F(FullPackageCloseTest, ClosingTheWindowStopsTheDownload) {
   const std::string part = dir_ / "Install/Full.7z.temp";
-  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.size != "0.0Mb/0.0Mb"; }, 20000));
+  // The first report comes before the first byte; wait for a whole MiB.
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.progress > 0; }, 20000));
   Send(platform::WM_CLOSE);
   EXPECT_TRUE(dlg_->IsClosed());
   // The whole package would take half a minute more.
   EXPECT_TRUE(platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 10000));
   EXPECT_TRUE(view_.boxes.empty());
-  EXPECT_GT(testing_support::ReadFile(part).size(), 0u);
+  EXPECT_GE(testing_support::ReadFile(part).size(), 1u << 20);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Install/Full.7z"));
 }
 

@@ -46,6 +46,11 @@ const PackageFiles& GamePackage() {
       {"Install/Tarn/Skin Pack/Bg 1.PNG", "picture"},
       {"Install/Tarn/\xE4\xB8\xAD\xE6\x96\x87 Dir/Ab \xE6\x96\x87\xE4\xBB\xB6.TXT", "chinese"},
       {"Install/Tarn/LauncherCfg/ClientFileList.xml", "<Root></Root>"},
+      {"Install/Tarn/LauncherCfg/NewUpdateCfg.xml",
+       "<Root><Version><ClientVersion>2099.01.01</ClientVersion><InnerVersion>9</InnerVersion></Version>"
+       "<InternetUpdate><Netcom><UpdateInfoURL>x</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>x"
+       "</UpdateInfoURL></Telecom></InternetUpdate><RDTest><Netcom><UpdateInfoURL>x</UpdateInfoURL></Netcom>"
+       "<Telecom><UpdateInfoURL>x</UpdateInfoURL></Telecom></RDTest></Root>"},
   };
   return files;
 }
@@ -58,6 +63,7 @@ const std::map<std::string, std::string> kMoved = {
     {"\xE4\xB8\xAD\xE6\x96\x87 dir/ab \xE6\x96\x87\xE4\xBB\xB6.txt",
      "Install/Tarn/\xE4\xB8\xAD\xE6\x96\x87 Dir/Ab \xE6\x96\x87\xE4\xBB\xB6.TXT"},
     {"LauncherCfg/ClientFileList.xml", "Install/Tarn/LauncherCfg/ClientFileList.xml"},
+    {"LauncherCfg/NewUpdateCfg.xml", "Install/Tarn/LauncherCfg/NewUpdateCfg.xml"},
 };
 
 class FullPackageTest : public EngineTest {
@@ -127,6 +133,8 @@ TEST_F(FullPackageTest, DownloadsUnpacksAndMovesEachFileInLowerCaseThenCleansUp)
     EXPECT_TRUE(ReadFile(dir_ / client) == GamePackage().at(packaged)) << client;
   }
   EXPECT_FALSE(fs::exists(dir_ / "Install")) << "the archive and the extraction folder are removed";
+  EXPECT_EQ(engine_->GetLocalVersion(), "2099.01.01")
+      << "the check that follows compares the package's version";
   EXPECT_EQ(ReadFile(dir_ / "Fetcher.exe"), "the downloader");
 }
 
