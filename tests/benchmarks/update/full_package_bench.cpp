@@ -1,8 +1,9 @@
 // One step of the full-package flow as a process of its own, for
 // full_package_vs_curl.sh to time and to measure its peak memory:
 //   full_package_bench download FOLDER URL   the engine's download thread
-//   full_package_bench unpack FOLDER         the engine's unpacking of
-//                                            FOLDER/Install/<name of URL>
+//   full_package_bench unpack FOLDER URL     the engine's unpacking of
+//                                            FOLDER/Install/<name of URL>;
+//                                            prints "unpack_ms N", its time
 // FOLDER becomes the launcher folder (a minimal client is written there).
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "launcher/update/launcher_messages.h"
 #include "launcher/update/update_module.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/message_loop.h"
 #include "platform/path.h"
@@ -61,5 +63,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (mode == "download") return result == 1 ? 0 : 1;
-  return engine.UnpackFullPackage(engine.FullPackageArchivePath(), folder) ? 0 : 1;
+  // The unpacking alone, without the process's start and the engine's.
+  const uint32_t start = platform::TickCount();
+  const bool unpacked = engine.UnpackFullPackage(engine.FullPackageArchivePath(), folder);
+  std::printf("unpack_ms %u\n", platform::TickCount() - start);
+  return unpacked ? 0 : 1;
 }
