@@ -201,6 +201,7 @@ struct UnpackFailureRow {
   // Writes the archive at the path given.
   void (*make)(const std::string& archive);
   bool hideArchiver;
+  bool unpacked;  // the archiver wrote the files: they stay for the next attempt
 };
 
 void MakeCorrupt(const std::string& archive) {
@@ -236,6 +237,9 @@ void MakeWithLink(const std::string& archive) {
 
 void MakeGood(const std::string& archive) { Make7z(archive, GamePackage()); }
 
+// A client folder at the top instead of below "Install/Tarn/".
+void MakeWithoutPayloadFolder(const std::string& archive) { Make7z(archive, {{"Tarn/Bin/ok.txt", "fine"}}); }
+
 class FullPackageUnpackFailureTest : public FullPackageTest,
                                      public ::testing::WithParamInterface<UnpackFailureRow> {};
 
@@ -261,17 +265,21 @@ TEST_P(FullPackageUnpackFailureTest, NothingIsMovedAndTheArchiveStays) {
   EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "../fullpkg-climb.txt"));
   EXPECT_TRUE(ReadFile(Archive()) == archiveBytes) << "the archive is kept as it was";
+  if (row.unpacked) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "Install/Install/Tarn/Bin/ok.txt"))
+        << "the unpacked files are kept";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, FullPackageUnpackFailureTest,
-                         ::testing::Values(UnpackFailureRow{"MissingArchiver", MakeGood, true},
-                                           UnpackFailureRow{"DamagedArchive", MakeCorrupt, false},
-                                           UnpackFailureRow{"ClimbingNames", MakeClimbing, false},
-                                           UnpackFailureRow{"ClimbingNames7z", MakeClimbing7z, false},
-                                           UnpackFailureRow{"SymbolicLink", MakeWithLink, false}),
-                         [](const ::testing::TestParamInfo<UnpackFailureRow>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Packages, FullPackageUnpackFailureTest,
+    ::testing::Values(UnpackFailureRow{"MissingArchiver", MakeGood, true, false},
+                      UnpackFailureRow{"DamagedArchive", MakeCorrupt, false, false},
+                      UnpackFailureRow{"ClimbingNames", MakeClimbing, false, true},
+                      UnpackFailureRow{"ClimbingNames7z", MakeClimbing7z, false, true},
+                      UnpackFailureRow{"SymbolicLink", MakeWithLink, false, true},
+                      UnpackFailureRow{"NoClientFolder", MakeWithoutPayloadFolder, false, false}),
+    [](const ::testing::TestParamInfo<UnpackFailureRow>& info) { return std::string(info.param.name); });
 
 // A "7z.exe" in the working folder that this system cannot run (the target
 // system's program) is passed over for the system's 7z.
