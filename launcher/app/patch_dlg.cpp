@@ -108,19 +108,15 @@ bool CPatchDlg::OnInitDialog() {
   }
   engine_.SetPackageMode(false);
   if (!values.fullPackageUrl.empty()) {
-    RefusePackage(patch_dlg_texts::kFullPackageNotSupported, values.fullPackageUrl);
+    keepHidden_ = false;
+    IdleButtons();
+    SetButton(9, ButtonState::Hidden);
+    engine_.StartFullPackage(values.fullPackageUrl);
+    return !closed_;
   }
   if (closed_) return false;
   SendSelf(LM_START_CHECK);
   return true;
-}
-
-void CPatchDlg::RefusePackage(const char* text, const std::string& package) {
-  LauncherLog("%s: %s not applied", text, package.c_str());
-  engine_.SetLog(CUpdateModule::kLogFile, "%s: %s not applied", text, package.c_str());
-  SetStatus(text);
-  // A box would hold a platform's unattended run.
-  if (settings_.launchMode == 0) view_.ShowMessage(text, settings_.programName);
 }
 
 platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
@@ -163,6 +159,7 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
   if (HandleChainMessage(message, wParam, lParam)) return 0;
   if (HandleFetcherMessage(message, wParam, lParam)) return 0;
   if (HandleFinishMessage(message, wParam, lParam)) return 0;
+  if (HandleFullPackageMessage(message, wParam, lParam)) return 0;
   if (message == LM_MANUAL_PATCH_FAILED) OnManualPatchFailed();
   return 0;
 }
@@ -188,7 +185,7 @@ void CPatchDlg::SyncViewFlags() { view_.SetFlags({keepHidden_, ready_, minimised
 void CPatchDlg::Close() {
   if (closed_) return;
   // A transfer running on a stage thread ends with the process.
-  engine_.FtpDownloader().Stop();
+  engine_.StopTransfer();
   closed_ = true;
   if (window_ != 0) {
     platform::KillTimer(window_, kPaintTimerId);

@@ -85,8 +85,6 @@ class CPatchDlg {
   void SendCheckVersionReply();
   void SendPlatformResult(bool succeeded);
   void Report(const std::string& text, int code);
-  // Logs and shows that `package` is not applied.
-  void RefusePackage(const char* text, const std::string& package);
   void RunOnWindowThread(std::function<void()> work);
   void DrainWorkerCalls();
 
@@ -128,6 +126,12 @@ class CPatchDlg {
   // A failed run of the platform's modes ends here: check-version closes,
   // update-by-platform reports the failure. True when the window is gone.
   bool EndFailedPlatformRun();
+
+  // patch_dlg_full_package.cpp
+  bool HandleFullPackageMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
+  void OnFullPackageProgress(uint32_t receivedMb, uint32_t totalMb);
+  void OnFullPackageDownloaded(bool succeeded);
+  void OnFullPackageFailed(const char* text);
 
   // patch_dlg_stages.cpp: starting the engine's stages.
   void StartFetchLauncherList();

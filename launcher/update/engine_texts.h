@@ -35,4 +35,9 @@ inline constexpr char kClientListBad[] =
     "\xBD\xE2\xCE\xF6\xCF\xC2\xD4\xD8\xB5\xC4"
     "ClientFileList.xml\xB4\xED\xCE\xF3";
 
+// "下载%s保存到%s失败！错误号：(%d)\n" (downloading %s to %s failed, error number (%d))
+inline constexpr char kFullPackageDownloadFailed[] =
+    "\xCF\xC2\xD4\xD8%s\xB1\xA3\xB4\xE6\xB5\xBD%s\xCA\xA7\xB0\xDC\xA3\xA1\xB4\xED\xCE\xF3\xBA\xC5\xA3\xBA(%d)"
+    "\n";
+
 }  // namespace engine_texts

@@ -30,15 +30,6 @@ void OnTransferProgress(uint64_t total, uint64_t done) {
   engine->ReportProgress(CUpdateModule::kSingleProgress, value);
 }
 
-void OnFullPackageProgress(uint64_t total, uint64_t done) {
-  CUpdateModule* engine = CUpdateModule::Current();
-  if (!engine) return;
-  const auto doneMb = static_cast<uint32_t>(static_cast<double>(done) / 1048576.0);
-  const auto totalMb = static_cast<uint32_t>(static_cast<double>(total) / 1048576.0);
-  platform::PostMessage(engine->GetWindow(), LM_FULL_PACKAGE_PROGRESS, doneMb,
-                        static_cast<platform::LParam>(totalMb));
-}
-
 void ToModuleLog(const char* line) {
   if (CUpdateModule* engine = CUpdateModule::Current())
     engine->SetLogText(CUpdateModule::kLogFile, line ? line : "");
@@ -97,6 +88,10 @@ bool CUpdateModule::InitModule(const UpdateInitParams& params) {
 
 bool CUpdateModule::initBasic() {
   if (!OpenModuleLog()) return false;
+  return ReadInstalled();
+}
+
+bool CUpdateModule::ReadInstalled() {
   InstalledState state;
   if (!ReadInstalledState(launcherFolder_, state)) return false;
   launcherMap_ = std::move(state.launcherMap);
@@ -114,7 +109,7 @@ bool CUpdateModule::initNet() {
     SetLog(kLogFile, "initNet::InetDownload.Init() function failed");
     return false;
   }
-  if (http_.Init() != 0) http_.SetProgressCallback(OnFullPackageProgress);
+  if (http_.Init() != 0) http_.SetProgressCallback(&CUpdateModule::FullPackageProgress);
   ftp_.SetProgressCallback(OnTransferProgress);
   inet_.SetProgressCallback(OnTransferProgress);
   SetHttpLogSink(ToModuleLog);

@@ -149,6 +149,24 @@ class CUpdateModule {
   const _tstringA& GetPackageSourceVersion() const { return packageSourceVersion_; }
   const _tstringA& GetPackageTargetVersion() const { return packageTargetVersion_; }
 
+  // Full client package (full_package.cpp): downloaded with the own HTTP
+  // client into "Install\\" beside the launcher, unpacked by the external
+  // archiver and moved into the client folder; runs once, instead of the
+  // version check, when the layout names a package.
+  void StartFullPackage(const _tstringA& source);
+  // Stops the transfers of the window's stages (FTP and the full package);
+  // the window calls it when it closes.
+  void StopTransfer();
+  static void FullPackageDownloadThread();
+  static void FullPackageUnpackThread();
+  bool UnpackFullPackage(const _tstringA& archive, const _tstringA& destination);
+  // Launcher folder + "Install\\" + the source's last part; empty when that
+  // part cannot name a file.
+  _tstringA FullPackageArchivePath() const;
+  // The HTTP client's progress: LM_FULL_PACKAGE_PROGRESS whenever the whole
+  // MiB change.
+  static void FullPackageProgress(uint64_t total, uint64_t done);
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.
@@ -177,6 +195,8 @@ class CUpdateModule {
 
  private:
   bool initBasic();
+  // The installed lists and configuration, into the engine's state.
+  bool ReadInstalled();
   bool initNet();
   // The remote path under the base URL's "xclient_unpack" folder.
   _tstringA RemoteUrl(const char* path) const;
@@ -201,6 +221,11 @@ class CUpdateModule {
   FTP::CFtpDownLoad ftp_;
   CINetDownLoad inet_;
   CHttpDownload http_;
+  _tstringA fullPackageSource_;
+  // Set by StopTransfer; read by the download thread and the HTTP progress.
+  std::atomic<bool> transferStopped_{true};
+  // The last LM_FULL_PACKAGE_PROGRESS as (done MiB << 32 | total MiB).
+  std::atomic<uint64_t> lastFullProgress_{UINT64_MAX};
   CPackageInstaller installer_;
   _tstringA patchTempPath_;
   std::vector<_tstringA> telecomUrls_;

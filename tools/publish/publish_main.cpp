@@ -27,6 +27,9 @@ void Usage(std::FILE* out) {
       "  --xpack FILE        also write an offline package (.xpack)\n"
       "  --xpack-from VER    the client version the package applies to (default: the previous tree's)\n"
       "  --twins             write the scrambled twin (.eml) beside every XML document\n"
+      "  --full-package FILE also write the full client package: a 7z archive (made with the\n"
+      "                      system's 7z) of the client folder Bin as the launcher installs this\n"
+      "                      release, below Install/Tarn/\n"
       "\n"
       "Which file goes where:\n"
       "  launcher files      listed in LauncherFileList; served as <folder>/<md5> and <path>.gz\n"
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
       options.previousDir = value;
     } else if (arg == "--xpack" && Value(argc, argv, i, value)) {
       options.xpackPath = value;
+    } else if (arg == "--full-package" && Value(argc, argv, i, value)) {
+      options.fullPackagePath = value;
     } else if (arg == "--xpack-from" && i + 1 < argc) {
       options.xpackFrom = argv[++i];
     } else if (arg == "--launcher" && Value(argc, argv, i, value)) {
@@ -115,5 +120,6 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (!options.xpackPath.empty()) std::printf("package: %zu update files\n", summary.xpackFiles);
+  if (!options.fullPackagePath.empty()) std::printf("full package: %zu files\n", summary.fullPackageFiles);
   return 0;
 }

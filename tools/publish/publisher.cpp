@@ -9,6 +9,7 @@
 #include "launcher/update/file_list_writer.h"
 #include "launcher/update/update_cfg.h"
 #include "platform/fs.h"
+#include "tools/publish/full_package_writer.h"
 #include "tools/publish/published_tree.h"
 #include "tools/publish/release_files.h"
 #include "tools/publish/server_list_version.h"
@@ -125,7 +126,7 @@ class Publication {
       return false;
     }
     const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteConfigs(error) &&
-                       WriteServerList(error) && WritePackage(error) && PutInPlace(error);
+                       WriteServerList(error) && WritePackage(error) && WriteFull(error) && PutInPlace(error);
     platform::fs::DeleteTree(staging_);
     return built;
   }
@@ -302,6 +303,18 @@ class Publication {
     entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
     summary_.xpackFiles = packageFiles_.size();
     return WriteXpack(options_.xpackPath, from + "|" + config_.clientVersion, entries, error);
+  }
+
+  bool WriteFull(std::string& error) {
+    if (options_.fullPackagePath.empty()) return true;
+    FullPackageSource source;
+    source.files = files_;
+    source.clientList = clientList_;
+    source.launcherList = launcherList_;
+    source.updateFiles = staging_;
+    if (!StampedConfig(config_, number_, source.config, error)) return false;
+    if (hasServerList_) source.serverList = staging_ + published::kServerListPath;
+    return WriteFullPackage(options_.fullPackagePath, source, summary_.fullPackageFiles, error);
   }
 
   // The old tree steps aside only for the moment of the second rename, and

@@ -19,6 +19,8 @@ struct PublishOptions {
   // The client version the package applies to; empty: the previous tree's.
   std::string xpackFrom;
   bool twins = false;  // scrambled twins beside the XML documents
+  // The full client package (7z, "Install/Tarn/..."); empty: none.
+  std::string fullPackagePath;
 };
 
 struct PublishSummary {
@@ -28,7 +30,8 @@ struct PublishSummary {
   size_t packFiles = 0;
   size_t looseFiles = 0;
   size_t launcherFiles = 0;
-  size_t xpackFiles = 0;  // update files in the package
+  size_t xpackFiles = 0;        // update files in the package
+  size_t fullPackageFiles = 0;  // listed files in the full package
   std::vector<std::string> warnings;
 };
 

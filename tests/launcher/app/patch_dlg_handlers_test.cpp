@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,13 +170,59 @@ class FullPackageHandlersTest : public PatchDlgHandlersTest {
  protected:
   void Adjust(PatchDlgSettings& settings) override {
     settings.packagePath.clear();
-    layout_.values.fullPackageUrl = "http://127.0.0.1:1/full.7z";
+    layout_.values.fullPackageUrl = PackageUrl();
   }
+  bool ReachesNetworkError() const override { return false; }
+  // Nothing listens on port 1.
+  virtual std::string PackageUrl() const { return "http://127.0.0.1:1/full.7z"; }
 };
 
-TEST_F(FullPackageHandlersTest, AFullPackageNamedByTheLayoutIsRefusedAloud) {
-  EXPECT_EQ(startBoxes_, std::vector<std::string>{patch_dlg_texts::kFullPackageNotSupported});
-  EXPECT_NE(ModuleLog().find("http://127.0.0.1:1/full.7z not applied"), std::string::npos) << ModuleLog();
+// The package comes instead of the check; its messages drive the view, and
+// the end of the unpacking starts the check.
+TEST_F(FullPackageHandlersTest, AFullPackageReplacesTheCheckAndItsMessagesDriveTheView) {
+  EXPECT_FALSE(dlg_->KeepHidden());
+  EXPECT_EQ(view_.buttons[9], ButtonState::Hidden);
+  EXPECT_EQ(view_.buttons[1], ButtonState::Normal);
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return !view_.boxes.empty(); }, 20000));
+  EXPECT_EQ(view_.boxes, std::vector<std::string>{patch_dlg_texts::kFileDownloadFailed});
+  EXPECT_FALSE(dlg_->Compared()) << "no check before the package";
+
+  Send(LM_FULL_PACKAGE_PROGRESS, 3, 12);
+  EXPECT_EQ(view_.statuses.back(), patch_dlg_texts::kDownloadingFiles);
+  EXPECT_EQ(view_.size, "3.00MB / 12.00MB");
+  EXPECT_DOUBLE_EQ(view_.progress, 0.25);
+  Send(LM_PROGRESS_OVERLAY_ON);
+  EXPECT_TRUE(view_.spinner);
+  Send(LM_PROGRESS_OVERLAY_OFF);
+  EXPECT_FALSE(view_.spinner);
+  Send(LM_UNZIP_FAILED);
+  EXPECT_EQ(view_.boxes.back(), patch_dlg_texts::kUnpackFailed);
+
+  Send(LM_UNZIP_DONE);
+  EXPECT_TRUE(platform::PumpMessagesUntil([&] { return dlg_->NetworkError(); }, 20000)) << "the check ran";
+}
+
+class FullPackageCloseTest : public FullPackageHandlersTest {
+ protected:
+  std::string PackageUrl() const override {
+    server_.Put("full.7z", std::string(8 << 20, 'p'));
+    return server_.Url("/slow/Full.7z");
+  }
+  testing_support::NginxServer server_{"location /slow/ { alias www/; limit_rate 256k; }"};
+};
+
+// Closing the window stops the package's download at once; the part stays.
+TEST_F(FullPackageCloseTest, ClosingTheWindowStopsTheDownload) {
+  const std::string part = dir_ / "Install/Full.7z.temp";
+  // The first report comes before the first byte; wait for a whole MiB.
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.progress > 0; }, 20000));
+  Send(platform::WM_CLOSE);
+  EXPECT_TRUE(dlg_->IsClosed());
+  // The whole package would take half a minute more.
+  EXPECT_TRUE(platform::PumpMessagesUntil([&] { return engine_.LiveStageThreads() == 0; }, 10000));
+  EXPECT_TRUE(view_.boxes.empty());
+  EXPECT_GE(testing_support::ReadFile(part).size(), 1u << 20);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Install/Full.7z"));
 }
 
 // The start of the update when the downloaded version file cannot be read

@@ -63,7 +63,8 @@ bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
       "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|LauncherCfg/"
       "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
-      "|PatchTemp/([^/]*\\.log|NewUpdateCfg\\.xml)))");
+      "|PatchTemp/([^/]*\\.(log|err)|NewUpdateCfg\\.xml)))",
+      std::regex::icase);
   return std::regex_match(relative, kOwn);
 }
 
@@ -106,7 +107,9 @@ FileList ReadFileList(const std::string& nativePath) {
 FileList ReadPackEntries(const std::string& bin) {
   FileList entries;
   for (const char* pack : {"Data.vsk", "Data1.vsk", "Data2.vsk", "Data3.vsk"}) {
-    const std::string path = bin + "/" + pack;
+    // Found without case, as the launcher and the game find them (a full
+    // package leaves them in lower case).
+    const std::string path = platform::ToNativePath(platform::FromNativePath(bin) + "\\" + pack);
     if (!fs::exists(path)) continue;
     for (const pack_bytes::Slot& slot : pack_bytes::LiveSlots(pack_bytes::Read(path))) {
       if (slot.name == "_INVALID_BLOCK_") continue;
@@ -306,7 +309,7 @@ std::string ReleaseScenario::WaitGameOutput() const {
 
 std::map<std::string, std::string> ReleaseScenario::GameFolderContents(const std::string& game) const {
   static const std::regex kSkipped("Bin/(log/.*|tally\\.dll|LauncherCfg/PatchTemp/.*)");
-  static const std::regex kPack("Bin/Data[1-3]?\\.vsk");
+  static const std::regex kPack("Bin/Data[1-3]?\\.vsk", std::regex::icase);
   std::map<std::string, std::string> contents;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game)) {
     if (!entry.is_regular_file()) continue;

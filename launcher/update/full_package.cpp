@@ -1,0 +1,184 @@
+// The full client package: its download on the engine's own HTTP client, its
+// unpacking by the external archiver, and the moves of its files into the
+// client folder.
+#include <vector>
+
+#include "common/gbk_bytes.h"
+#include "common/launcher_log.h"
+#include "launcher/archive/seven_zip_extractor.h"
+#include "launcher/archive/zip_entry_name.h"
+#include "launcher/update/engine_texts.h"
+#include "launcher/update/full_package_plan.h"
+#include "launcher/update/launcher_messages.h"
+#include "launcher/update/update_module.h"
+#include "platform/fs.h"
+#include "platform/message_loop.h"
+
+namespace fs = platform::fs;
+
+namespace {
+
+constexpr char kDownloadFolder[] = "Install\\";
+
+uint32_t WholeMiB(uint64_t bytes) { return static_cast<uint32_t>(bytes / 1048576); }
+
+// Every folder between `root` and the file `target` is a real folder (no
+// link), so the rename cannot be carried elsewhere.
+bool ParentsAreRealFolders(const std::string& target, const std::string& root) {
+  for (size_t i = root.size(); i < target.size(); i += GbkCharLength(target, i)) {
+    if (target[i] != '\\') continue;
+    const std::string folder = target.substr(0, i);
+    if (fs::IsLink(folder) || !fs::IsDirectory(folder)) return false;
+  }
+  return fs::StaysInside(target, root);
+}
+
+}  // namespace
+
+_tstringA CUpdateModule::FullPackageArchivePath() const {
+  const std::string& source = fullPackageSource_;
+  const size_t cut = source.find_last_of("\\/");
+  const std::string name = cut == std::string::npos ? source : source.substr(cut + 1);
+  // The last part comes from the layout's address: it must name one file in
+  // the download folder.
+  if (!FileIO::IsSafeZipEntryName(name) || name.find_first_of("\\/") != std::string::npos) return {};
+  return launcherFolder_ + kDownloadFolder + name;
+}
+
+void CUpdateModule::StartFullPackage(const _tstringA& source) {
+  transferStopped_ = false;
+  lastFullProgress_ = UINT64_MAX;
+  fullPackageSource_ = source;
+  if (!StartStage(&CUpdateModule::FullPackageDownloadThread)) {
+    LauncherLog("full package download not started");
+    platform::SendMessage(window_, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+  }
+}
+
+void CUpdateModule::StopTransfer() {
+  ftp_.Stop();
+  if (transferStopped_.exchange(true)) return;
+  http_.Stop();
+}
+
+void CUpdateModule::FullPackageProgress(uint64_t total, uint64_t done) {
+  CUpdateModule* engine = Current();
+  if (!engine) return;
+  // A stop that came before the transfer began was cleared by its start.
+  if (engine->transferStopped_) engine->http_.Stop();
+  const uint64_t posted = static_cast<uint64_t>(WholeMiB(done)) << 32 | WholeMiB(total);
+  if (engine->lastFullProgress_.exchange(posted) == posted) return;
+  platform::PostMessage(engine->window_, LM_FULL_PACKAGE_PROGRESS, WholeMiB(done),
+                        static_cast<platform::LParam>(WholeMiB(total)));
+}
+
+void CUpdateModule::FullPackageDownloadThread() {
+  CUpdateModule* engine = Current();
+  if (!engine) return;
+  const platform::WindowHandle window = engine->window_;
+  const std::string archive = engine->FullPackageArchivePath();
+  if (archive.empty()) {
+    LauncherLog("full package %s names no file", engine->fullPackageSource_.c_str());
+    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+    return;
+  }
+  fs::CreateDirs(archive.substr(0, LastGbkSeparator(archive)));
+
+  uint32_t size = 0;
+  const int result =
+      engine->http_.Download(engine->fullPackageSource_.c_str(), archive.c_str(), &size, 0, 0, 0, 0);
+  if (result == CHttpDownload::kDownloaded || result == CHttpDownload::kUpToDate) {
+    if (engine->transferStopped_) return;
+    if (result == CHttpDownload::kUpToDate) {
+      // The size out-value has only 32 bits; a package of several GiB does not.
+      const int64_t bytes = fs::FileSize(archive);
+      const uint32_t mib = WholeMiB(bytes > 0 ? static_cast<uint64_t>(bytes) : size);
+      platform::PostMessage(window, LM_FULL_PACKAGE_PROGRESS, mib, static_cast<platform::LParam>(mib));
+    }
+    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
+    return;
+  }
+  if (result == CHttpDownload::kFailed) {
+    if (engine->transferStopped_) return;
+    LauncherLog(engine_texts::kFullPackageDownloadFailed, engine->fullPackageSource_.c_str(), archive.c_str(),
+                result);
+  }
+  platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+}
+
+void CUpdateModule::FullPackageUnpackThread() {
+  CUpdateModule* engine = Current();
+  if (!engine) return;
+  const platform::WindowHandle window = engine->window_;
+  const std::string archive = engine->FullPackageArchivePath();
+  platform::PostMessage(window, LM_PROGRESS_OVERLAY_ON, 0, 0);
+  bool unpacked = !archive.empty() && engine->UnpackFullPackage(archive, engine->launcherFolder_);
+  // The package brings its own lists and configuration: the check that
+  // follows must compare those, not what was installed before.
+  if (unpacked && !engine->ReadInstalled()) {
+    LauncherLog("the unpacked client's lists or configuration cannot be read");
+    unpacked = false;
+  }
+  platform::PostMessage(window, unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED, 0, 0);
+  platform::PostMessage(window, LM_PROGRESS_OVERLAY_OFF, 0, 0);
+}
+
+bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA& destination) {
+  LauncherLog("UnZipFile:%s | %s", archive.c_str(), destination.c_str());
+  SevenZipExtractor extractor;
+  extractor.SetArchive(archive);  // a missing archive fails the start
+  if (!extractor.SetOutputBase(destination)) {
+    LauncherLog("UnZipFile: cannot create %s", destination.c_str());
+    return false;
+  }
+  const int started = extractor.Start();
+  if (started != 0) {
+    LauncherLog("UnZipFile: %s not started (%d)", SevenZipExtractor::kProgram, started);
+    return false;
+  }
+  if (!extractor.Wait(SevenZipExtractor::kInfinite)) {
+    LauncherLog("UnZipFile: waiting for %s failed", SevenZipExtractor::kProgram);
+    return false;
+  }
+  if (extractor.ExitCode() != 0) {
+    LauncherLog("UnZipFile: %s ended with %d", SevenZipExtractor::kProgram, extractor.ExitCode());
+    return false;
+  }
+
+  // From here a failure keeps the archive and what was unpacked, so the
+  // next start need not download the package again.
+  const FullPackagePlan plan =
+      PlanFullPackageMoves(extractor.ExtractedFiles(), extractor.ExtractionFolder(), destination);
+  std::vector<std::string> refused = plan.refused;
+  for (const std::string& entry : extractor.Unlisted())
+    refused.push_back(entry + ": a symbolic link or a name holding a backslash");
+  if (plan.moves.empty() && refused.empty())
+    refused.push_back(std::string("the package holds no file below ") + SevenZipExtractor::kPayloadFolder);
+  if (!refused.empty()) {
+    for (const std::string& why : refused) LauncherLog("UnZipFile: refused %s", why.c_str());
+    extractor.SetCleanup(0);
+    return false;
+  }
+
+  bool allMoved = true;
+  for (const FullPackageMove& move : plan.moves) {
+    const std::string folder = move.to.substr(0, LastGbkSeparator(move.to) + 1);
+    fs::CreateDirs(folder);
+    if (!ParentsAreRealFolders(move.to, destination)) {
+      LauncherLog("UnZipFile: refused %s: a folder on the way is no real folder", move.to.c_str());
+      allMoved = false;
+      continue;
+    }
+    if (fs::IsFile(move.to)) fs::SetNormal(move.to);
+    if (!fs::MoveFile(move.from, move.to)) {
+      LauncherLog("UnZipFile: moving %s to %s failed", move.from.c_str(), move.to.c_str());
+      allMoved = false;
+    }
+  }
+  if (!allMoved) {
+    extractor.SetCleanup(0);
+    return false;
+  }
+  LauncherLog("UnZipFile:End succeed");
+  return true;
+}
