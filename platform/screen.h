@@ -9,9 +9,9 @@
 
 namespace platform {
 
-// Connects to the display once per process; false (and one log line) when
-// there is none. Pictures and canvases work without it (offscreen). A screen
-// nobody looks at (a test's offscreen one) keeps boxes on standard error and
+// Connects to the display once per process; false when there is none (a
+// headless system, said nothing about) or it cannot be reached (one log line). Pictures and canvases work
+// without it (offscreen). A screen nobody looks at (a test's offscreen one) keeps boxes on standard error and
 // ChooseOpenFile answers false there.
 bool OpenScreen();
 bool ScreenOpen();

@@ -83,10 +83,8 @@ bool OpenScreenLocked() {
     return true;
   }
   std::string requested = RequestedPlatforms();
-  if (requested.empty()) {
-    std::fprintf(stderr, "screen: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-    return false;
-  }
+  // No display at all is the normal case of a headless system.
+  if (requested.empty()) return false;
   if (g_app) {
     if (g_appThread != std::this_thread::get_id()) {
       std::fprintf(stderr, "screen: the headless application belongs to another thread\n");
