@@ -11,7 +11,7 @@
 
 #include "launcher/transfer/download_interface.h"
 
-class CINetDownLoad : public IDownLoad {
+class CINetDownLoad final : public IDownLoad {
  public:
   // Result codes of Download besides HTTP statuses other than 200.
   static constexpr int kOk = 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 
 #include "common/launcher_log.h"
 #include "launcher/transfer/url_for_log.h"
@@ -21,7 +20,7 @@ constexpr long kPollMs = 1000;
 std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
                                               const FinishedCallback& finished) {
   std::vector<int> results(items.size(), CINetDownLoad::kTransferFailed);
-  std::vector<std::unique_ptr<CINetDownLoad>> downloads;
+  std::vector<CINetDownLoad> downloads(items.size());  // never moved: the library holds their addresses
   std::vector<CURL*> running(items.size(), nullptr);
   std::vector<size_t> indices(items.size());
   const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs_);
@@ -34,8 +33,7 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
   CURLM* multi = curl_multi_init();
   if (!multi) LauncherLog("CINetDownLoadGroup: curl_multi_init failed for %zu downloads", items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    downloads.push_back(std::make_unique<CINetDownLoad>());
-    CINetDownLoad& download = *downloads.back();
+    CINetDownLoad& download = downloads[i];
     download.Init();
     download.SetMaxSize(items[i].maxSize);
     download.SetTimeLimits(transferTimeoutMs_, waitMs_);
@@ -69,8 +67,8 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
         const size_t i = *static_cast<size_t*>(index);
         curl_multi_remove_handle(multi, easy);
         running[i] = nullptr;
-        downloads[i]->EndTransfer(easy, result, false);
-        end(i, downloads[i]->Finish(items[i].localPath.c_str(), nullptr));
+        downloads[i].EndTransfer(easy, result, false);
+        end(i, downloads[i].Finish(items[i].localPath.c_str(), nullptr));
       }
       const auto now = Clock::now();
       if (active == 0 || now >= deadline) break;
@@ -90,8 +88,8 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
   for (size_t i = 0; i < items.size(); ++i) {
     if (!running[i]) continue;
     curl_multi_remove_handle(multi, running[i]);
-    downloads[i]->EndTransfer(running[i], CURLE_ABORTED_BY_CALLBACK, true);
-    const std::string url = UrlForLog(downloads[i]->url_);
+    downloads[i].EndTransfer(running[i], CURLE_ABORTED_BY_CALLBACK, true);
+    const std::string url = UrlForLog(downloads[i].url_);
     if (stopped_)
       LauncherLog("CINetDownLoad: %s stopped", url.c_str());
     else
