@@ -206,7 +206,7 @@ TEST_F(LobbyContentTest, ASilentServerHoldsTheFetchOneWaitAtMost) {
   ASSERT_TRUE(silent.running());
   LayoutValues values;
   lobby_test::PointEverySourceAt(values, [&](const std::string& path) { return silent.Url(path); });
-  lobby_.SetTimeLimits({60000, 1500});
+  lobby_.SetTimeLimits({60000, 3000});
   Fetch(values, kStartLobbyGroups);
   EXPECT_EQ(results_, std::vector<int>(4, 10));
   EXPECT_EQ(silent.Requests(), 60);

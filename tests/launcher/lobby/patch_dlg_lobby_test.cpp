@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -125,6 +127,22 @@ TEST_F(PatchDlgLobbyTest, ASilentLobbyServerShowsTheWindowAndHoldsTheStartOneWai
   EXPECT_LT(error, events.size());
   EXPECT_EQ(silent.Requests(), 60);
   EXPECT_EQ(lobby_test::MostOpen(silent.Log()), 60) << silent.Log();
+}
+
+// The player closes the window while the lobby still loads: the downloads
+// stop with it instead of holding the process for their time-out.
+TEST_F(PatchDlgLobbyTest, ClosingTheWindowStopsTheLobbyDownloads) {
+  testing_support::HostileServer silent("silent");
+  ASSERT_TRUE(silent.running());
+  lobby_test::PointEverySourceAt(layout_.values, [&](const std::string& path) { return silent.Url(path); });
+  settings_.lobbyTimeLimits = {600000, 600000};
+  Start();
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return silent.Requests() == 60; }, 60000));
+  platform::SendMessage(dlg_->Window(), platform::WM_CLOSE, 0, 0);
+  EXPECT_TRUE(dlg_->IsClosed());
+  auto gone = std::async(std::launch::async, [&] { dlg_.reset(); });
+  // Far below the downloads' own limits: only the stop ends them in time.
+  ASSERT_EQ(gone.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 // A lobby that answers at once keeps the window hidden until the check says

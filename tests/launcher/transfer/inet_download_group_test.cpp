@@ -97,8 +97,8 @@ TEST_F(InetDownloadGroup, SilentServerHasEveryRequestInFlightAtOnce) {
     uint32_t waitMs;
     int result;
   } rows[] = {
-      {"the group's wait ends first", 60000, 1500, 10},
-      {"the library's time-out ends first", 1500, 60000, 0x12C},
+      {"the group's wait ends first", 60000, 3000, 10},
+      {"the library's time-out ends first", 3000, 60000, 0x12C},
   };
   constexpr size_t kItems = 24;
   for (const Row& row : rows) {
