@@ -4,7 +4,6 @@
 // fetch waits at most one downloader time-out however many sources are slow.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>

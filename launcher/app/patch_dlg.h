@@ -98,8 +98,8 @@ class CPatchDlg {
   void RefusePackage(const char* text, const std::string& package);
   void RunOnWindowThread(std::function<void()> work);
   void DrainWorkerCalls();
-  // What initialisation does once the lobby content is in: the bulletin,
-  // then the flow.
+  // Initialisation's last step, once the lobby content is in and the
+  // bulletin has been read: a package, or the update check.
   void ChooseFlow();
 
   // patch_dlg_lobby.cpp
