@@ -1,7 +1,9 @@
 // The sixty lobby downloads served by nginx on loopback, as the window's
 // start makes them (all at once) next to the same downloads one after
 // another with one downloader. Run:
-//   build/bin/lobby_benchmarks --benchmark_min_time=2
+//   TMPDIR=/dev/shm build/bin/lobby_benchmarks --benchmark_min_time=2
+// The files go under $TMPDIR: on a disk mounted with "discard" each download's
+// deletion of the old file waits milliseconds and hides the transfers.
 #include <benchmark/benchmark.h>
 
 #include <string>
