@@ -104,13 +104,29 @@ run_launcher() {
   fi
 }
 
+# The lobby content the sample layout names: a bulletin (GBK), the lobby,
+# shop and activity lists and a picture of each; the other sources are
+# absent and only logged.
+publish_lobby() {
+  mkdir -p "$www/lobby"
+  printf '\xbb\xb6\xd3\xad\xc0\xb4\xb5\xbd Tarn\r\nRelease %s is out: the world map changed, the theme stays.\r\n' "$1" \
+    >"$www/lobby/bulletin.txt"
+  printf '[lobby]\nrelease=%s\n' "$1" >"$www/lobby/lobby.ini"
+  printf '[shop]\nrelease=%s\n' "$1" >"$www/lobby/shop.ini"
+  printf '[activity]\nrelease=%s\n' "$1" >"$www/lobby/activity.ini"
+  head -c 20000 /dev/urandom >"$www/lobby/pic0.jpg"
+  head -c 20000 /dev/urandom >"$www/lobby/activity0.jpg"
+}
+
 echo "== publishing release A into $www"
 "$bin/publish-release" "$work/release-A" "$www"
+publish_lobby A
 echo "== installing A: the launcher in $game"
 run_launcher
 
 echo "== publishing release B"
 "$bin/publish-release" "$work/release-B" "$www"
+publish_lobby B
 echo "== updating to B: the launcher in $game"
 run_launcher
 
@@ -122,3 +138,6 @@ if cmp -s "$game/Bin/launcher.exe" "$work/release-B/Bin/launcher.exe"; then
 else
   echo "== launcher.exe is not release B's"
 fi
+echo "== lobby content in the game folder:"
+(cd "$game/Bin" && ls -l Config/Bulletin.txt Lobby/lobbylayout.ini Lobby/ShopRecommend.ini Lobby/Activity.ini \
+  "Lobby/480x220(1).jpg" "Lobby/Activity_(1).jpg") || echo "== lobby content missing"

@@ -99,12 +99,22 @@ bool CPatchDlg::OnInitDialog() {
   startTime_ = platform::TickCount();
   SetButton(10, ButtonState::Hidden);
 
+  FetchLobbyContent(kStartLobbyGroups, [this] {
+    ReadBulletin();
+    ChooseFlow();
+  });
+  return !closed_;
+}
+
+void CPatchDlg::ChooseFlow() {
+  const LayoutValues empty;
+  const LayoutValues& values = settings_.layout ? settings_.layout->values : empty;
   if (!settings_.packagePath.empty()) {
     // The package's own check decides whether the chain runs.
     LauncherLog(patch_dlg_texts::kPackageOpened, settings_.packagePath.c_str());
     for (int button = 9; button <= 12; ++button) SetButton(button, ButtonState::Disabled);
     engine_.StartManualPatch(settings_.packagePath);
-    return true;
+    return;
   }
   engine_.SetPackageMode(false);
   if (!values.fullPackageUrl.empty()) {
@@ -112,11 +122,10 @@ bool CPatchDlg::OnInitDialog() {
     IdleButtons();
     SetButton(9, ButtonState::Hidden);
     engine_.StartFullPackage(values.fullPackageUrl);
-    return !closed_;
+    return;
   }
-  if (closed_) return false;
+  if (closed_) return;
   SendSelf(LM_START_CHECK);
-  return true;
 }
 
 platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
@@ -167,6 +176,7 @@ platform::LResult CPatchDlg::WindowProc(uint32_t message, platform::WParam wPara
 // The paint timer: a window with something to show appears; while it is to
 // stay hidden, every tick hides it again (also after a platform restore).
 void CPatchDlg::OnTimer(uintptr_t id) {
+  if (id == kLobbyShowTimerId) OnLobbyShowTimer();
   if (id != kPaintTimerId) return;
   SyncViewFlags();
   if (keepHidden_ && shown_) {

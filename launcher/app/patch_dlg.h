@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "launcher/app/layout_file.h"
+#include "launcher/app/lobby_content.h"
 #include "launcher/app/platform_reports.h"
 #include "launcher/ui/main_view.h"
 #include "launcher/update/update_module.h"
@@ -21,6 +22,9 @@
 
 inline constexpr uintptr_t kPaintTimerId = 1001;
 inline constexpr uint32_t kPaintTimerMs = 100;
+// A player whose start waits this long for the lobby content sees the window.
+inline constexpr uintptr_t kLobbyShowTimerId = 1002;
+inline constexpr uint32_t kLobbyShowAfterMs = 1000;
 
 // What start-up hands the window.
 struct PatchDlgSettings {
@@ -35,6 +39,7 @@ struct PatchDlgSettings {
   // The platform's window names; read from the platform's settings when unset.
   bool platformNamesGiven = false;
   PlatformWindowNames platformNames;
+  LobbyTimeLimits lobbyTimeLimits;  // shorter in tests
 };
 
 class CPatchDlg {
@@ -54,6 +59,10 @@ class CPatchDlg {
   void StartUpdate();
   // Button 11: an offline package chosen by the player.
   void ChooseManualPatch();
+  // Fetches the groups' lobby files while the window goes on serving its
+  // messages, showing each group's status text; `then` runs on the window's
+  // thread when all have ended (also when none could start).
+  void FetchLobbyContent(const std::vector<LobbyGroup>& groups, std::function<void()> then);
 
   platform::WindowHandle Window() const { return window_; }
   bool IsClosed() const { return closed_; }
@@ -65,6 +74,7 @@ class CPatchDlg {
   const std::string& SpeedText() const { return speedText_; }
   const std::string& TimeText() const { return timeText_; }
   const std::string& SizeText() const { return sizeText_; }
+  const CLobbyContent& Lobby() const { return lobby_; }
 
  private:
   platform::LResult WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam);
@@ -87,6 +97,14 @@ class CPatchDlg {
   void Report(const std::string& text, int code);
   void RunOnWindowThread(std::function<void()> work);
   void DrainWorkerCalls();
+  // Initialisation's last step, once the lobby content is in and the
+  // bulletin has been read: a package, or the update check.
+  void ChooseFlow();
+
+  // patch_dlg_lobby.cpp
+  void OnLobbyFetched(const std::function<void()>& then);
+  void OnLobbyShowTimer();
+  void ReadBulletin();
 
   // patch_dlg_chain.cpp
   bool HandleChainMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
@@ -175,6 +193,8 @@ class CPatchDlg {
   std::shared_ptr<Relay> relay_ = std::make_shared<Relay>();
   std::mutex workerMutex_;
   std::deque<std::function<void()>> workerCalls_;
+  // Last: its downloads stop before anything else goes.
+  CLobbyContent lobby_;
 };
 
 // A private message that runs the callbacks queued by stage threads.

@@ -21,7 +21,8 @@ bool CPatchDlg::HandleFullPackageMessage(uint32_t message, platform::WParam wPar
       OnFullPackageFailed(texts::kUnpackFailed);
       return true;
     case LM_UNZIP_DONE:
-      SendSelf(LM_START_CHECK);
+      // The unpacked client brings its own lobby lists.
+      FetchLobbyContent(kUnpackedLobbyGroups, [this] { SendSelf(LM_START_CHECK); });
       return true;
     case LM_PROGRESS_OVERLAY_ON:
       view_.SetSpinner(true);

@@ -37,12 +37,19 @@ int CINetDownLoad::Uninit() {
 }
 
 int CINetDownLoad::Download(const char* url, const char* localPath, uint32_t* size, int, int, int, int) {
+  StartUrl(url);
+  int waited = TransferAndWait();
+  if (waited != kOk) return waited;
+  return Finish(localPath, size);
+}
+
+void CINetDownLoad::StartUrl(const char* url) {
   written_ = 0;
   url_ = url ? url : "";
   GbkBackslashesToSlashes(url_);
+}
 
-  int waited = TransferAndWait();
-  if (waited != kOk) return waited;
+int CINetDownLoad::Finish(const char* localPath, uint32_t* size) {
   if (status_ != 200) return static_cast<int>(status_);
   return WriteOut(localPath ? localPath : "", size);
 }
@@ -93,23 +100,22 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
   return bytes;
 }
 
-// Runs on the transfer thread. The easy handle goes through a multi handle of
-// its own so that the waiting caller can wake it up and stop it.
-void CINetDownLoad::Transfer() {
+void* CINetDownLoad::BeginTransfer() {
   std::string().swap(body_);
   tooLarge_ = false;
   overLimit_ = false;
   status_ = kTransferFailed;
   error_.clear();
+  static_assert(sizeof(errorText_) >= CURL_ERROR_SIZE, "the library writes its words there");
+  errorText_.fill('\0');
 
   CURL* easy = curl_easy_init();
   if (!easy) {
     error_ = "curl_easy_init failed";
-    return;
+    return nullptr;
   }
-  char errorText[CURL_ERROR_SIZE] = {};
   bool ready =
-      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_.data()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_URL, RequestUrl(url_).c_str()) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transferTimeoutMs_)) == CURLE_OK &&
@@ -118,8 +124,20 @@ void CINetDownLoad::Transfer() {
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHeldBytes)) == CURLE_OK;
+  if (!ready) {
+    EndTransfer(easy, CURLE_FAILED_INIT, false);
+    return nullptr;
+  }
+  return easy;
+}
+
+// Runs on the transfer thread. The easy handle goes through a multi handle of
+// its own so that the waiting caller can wake it up and stop it.
+void CINetDownLoad::Transfer() {
+  CURL* easy = static_cast<CURL*>(BeginTransfer());
+  if (!easy) return;
   CURLcode result = CURLE_FAILED_INIT;
-  CURLM* multi = ready ? curl_multi_init() : nullptr;
+  CURLM* multi = curl_multi_init();
   if (multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -134,7 +152,6 @@ void CINetDownLoad::Transfer() {
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
       if (message->msg == CURLMSG_DONE) result = message->data.result;
     }
-    if (cancel_) result = CURLE_ABORTED_BY_CALLBACK;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       multi_ = nullptr;
@@ -142,7 +159,12 @@ void CINetDownLoad::Transfer() {
     curl_multi_remove_handle(multi, easy);
   }
   if (multi) curl_multi_cleanup(multi);
+  EndTransfer(easy, cancel_ ? CURLE_ABORTED_BY_CALLBACK : result, cancel_);
+}
 
+void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
+  CURL* easy = static_cast<CURL*>(handle);
+  const CURLcode result = static_cast<CURLcode>(curlResult);
   // A body announced past what may be held is refused before it comes; at
   // or past the caller's maximum it is the caller's too-large case.
   if (result == CURLE_FILESIZE_EXCEEDED && maxSize_ <= kMaxHeldBytes) tooLarge_ = true;
@@ -155,8 +177,8 @@ void CINetDownLoad::Transfer() {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     status_ = static_cast<uint32_t>(code);
-  } else if (!cancel_ && !overLimit_ && result != CURLE_FILESIZE_EXCEEDED) {
-    error_ = errorText[0] ? errorText : curl_easy_strerror(result);
+  } else if (!stopped && !overLimit_ && result != CURLE_FILESIZE_EXCEEDED) {
+    error_ = errorText_[0] ? errorText_.data() : curl_easy_strerror(result);
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
   curl_easy_cleanup(easy);

@@ -2,6 +2,7 @@
 // then writes it to the local file in 8192-byte pieces with progress.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 #include "launcher/transfer/download_interface.h"
 
-class CINetDownLoad : public IDownLoad {
+class CINetDownLoad final : public IDownLoad {
  public:
   // Result codes of Download besides HTTP statuses other than 200.
   static constexpr int kOk = 0;
@@ -48,6 +49,19 @@ class CINetDownLoad : public IDownLoad {
   }
 
  private:
+  // A group drives many of these on one multi handle of its own, through
+  // the same steps Download takes.
+  friend class CINetDownLoadGroup;
+
+  void StartUrl(const char* url);
+  // The configured easy handle of the next transfer; null (the status stays
+  // kTransferFailed) when it cannot be made.
+  void* BeginTransfer();
+  // Takes the status and the failure from how the transfer ended (`stopped`:
+  // cut off by the waiting caller) and frees the handle.
+  void EndTransfer(void* easy, int curlResult, bool stopped);
+  // The result of a transfer that has ended: its status, or the write-out.
+  int Finish(const char* localPath, uint32_t* size);
   void Transfer();
   int TransferAndWait();
   int WriteOut(const std::string& localPath, uint32_t* size);
@@ -60,7 +74,8 @@ class CINetDownLoad : public IDownLoad {
   bool tooLarge_ = false;   // the body reached maxSize_; the transfer was stopped there
   bool overLimit_ = false;  // the body passed kMaxHeldBytes; the transfer failed
   uint32_t status_ = 200;
-  std::string error_;  // why the last transfer failed
+  std::string error_;                  // why the last transfer failed
+  std::array<char, 256> errorText_{};  // the library's words for it
   DownloadProgressCallback progress_ = nullptr;
   uint32_t transferTimeoutMs_ = kTransferTimeoutMs;
   uint32_t waitMs_ = kWaitMs;

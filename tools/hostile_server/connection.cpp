@@ -12,6 +12,7 @@ namespace hostile {
 
 namespace {
 std::atomic<int> g_requests{0};
+std::atomic<int> g_open{0};
 std::mutex g_logMutex;
 }  // namespace
 
@@ -69,6 +70,10 @@ void LogRequest(const std::string& line) {
     std::fclose(log);
   }
 }
+
+int OpenConnections() { return g_open.load(); }
+void ConnectionOpened() { ++g_open; }
+void ConnectionClosed() { --g_open; }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

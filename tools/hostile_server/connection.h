@@ -30,6 +30,10 @@ bool ReadLine(int fd, std::string& line);
 std::string ReadHead(int fd);
 void LogRequest(const std::string& line);
 void SleepMs(int ms);
+// Connections accepted and not yet closed.
+int OpenConnections();
+void ConnectionOpened();
+void ConnectionClosed();
 
 void ServeHttp(int fd);
 void ServeFtp(int fd);

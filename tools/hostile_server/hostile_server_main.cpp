@@ -23,6 +23,10 @@
 //                 and the whole file
 //   drip          200 announcing the length, then one byte a second
 //   endless-head  a status line, then header lines for ever
+//   silent        reads the request, then never answers; the connection
+//                 stays open until the client closes it. Its log line ends in
+//                 " open=<n>": the connections open at that moment, this one
+//                 included
 // FTP modes (USER answers 230; PASV, REST, SIZE, RETR, TYPE, QUIT):
 //   ftp-good       correct replies; 150 announces the whole length
 //   ftp-multiline  every reply spread over several lines ("227-..." up to
@@ -50,9 +54,9 @@ namespace hostile {
 namespace {
 Settings g_settings;
 
-const char* const kModes[] = {"good",          "short",     "head-only",    "overlong", "huge",
-                              "wrong-range",   "drip",      "endless-head", "ftp-good", "ftp-multiline",
-                              "ftp-remainder", "ftp-short", "ftp-overlong"};
+const char* const kModes[] = {"good",          "short",         "head-only",    "overlong",    "huge",
+                              "wrong-range",   "drip",          "endless-head", "silent",      "ftp-good",
+                              "ftp-multiline", "ftp-remainder", "ftp-short",    "ftp-overlong"};
 
 bool KnownMode(const std::string& mode) {
   for (const char* known : kModes)
@@ -112,12 +116,14 @@ int main(int argc, char** argv) {
   for (;;) {
     int fd = accept(listener, nullptr, nullptr);
     if (fd < 0) continue;
+    hostile::ConnectionOpened();
     std::thread([fd, ftp] {
       if (ftp)
         hostile::ServeFtp(fd);
       else
         hostile::ServeHttp(fd);
       close(fd);
+      hostile::ConnectionClosed();
     }).detach();
   }
 }

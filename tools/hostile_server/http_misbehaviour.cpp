@@ -1,5 +1,7 @@
 // The HTTP side: one request per connection ("Connection: close" is what
 // the clients under test send).
+#include <sys/socket.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -55,10 +57,11 @@ void ServeHttp(int fd) {
   std::string requestLine = head.substr(0, head.find("\r\n"));
   size_t pathStart = requestLine.find(' ');
   std::string path = requestLine.substr(pathStart + 1, requestLine.rfind(' ') - pathStart - 1);
-  LogRequest(requestLine.substr(0, pathStart) + " " + path +
-             " range=" + (range < 0 ? std::string("-") : std::to_string(range)));
-
   const std::string& mode = GetSettings().mode;
+  LogRequest(requestLine.substr(0, pathStart) + " " + path +
+             " range=" + (range < 0 ? std::string("-") : std::to_string(range)) +
+             (mode == "silent" ? " open=" + std::to_string(OpenConnections()) : std::string()));
+
   uint64_t from = 0;
   if (mode == "good" || !NextRequestMisbehaves()) {
     std::string answer = CorrectHead(range, length, from);
@@ -82,6 +85,11 @@ void ServeHttp(int fd) {
     for (uint64_t i = 0; i < length; ++i) {
       if (!SendAll(fd, FileBytes(i, i + 1))) return;
       SleepMs(1000);
+    }
+  } else if (mode == "silent") {
+    // Until the client gives up and closes.
+    char c;
+    while (recv(fd, &c, 1, 0) > 0) {
     }
   } else if (mode == "endless-head") {
     if (!SendAll(fd, "HTTP/1.1 200 OK\r\n")) return;

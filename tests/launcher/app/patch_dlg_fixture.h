@@ -81,6 +81,7 @@ class PatchDlgHandlersTest : public ::testing::Test {
                   servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>");
     WriteFile("LauncherCfg/LauncherFileList.xml", "<Root></Root>");
     WriteFile("LauncherCfg/ClientFileList.xml", "<Root></Root>");
+    WriteFile("Config/Bulletin.txt", "news");  // no box for a missing one
     StringTable::Load({{"CONNECT_NETWORK_ERROR", "network error"},
                        {"CUR_VERSION", "current: "},
                        {"LATEST_VERSION", "latest: "},
@@ -97,6 +98,8 @@ class PatchDlgHandlersTest : public ::testing::Test {
     Adjust(settings);
     dlg_ = std::make_unique<CPatchDlg>(view_, engine_, settings);
     ASSERT_TRUE(dlg_->Create());
+    // The flow is chosen once the lobby content is in.
+    ASSERT_TRUE(platform::PumpMessagesUntil([&] { return !dlg_->Lobby().Fetching(); }, 20000));
     if (!ReachesNetworkError()) return;
     ASSERT_TRUE(platform::PumpMessagesUntil([&] { return view_.visible; }, 20000)) << "network error shows";
     ASSERT_TRUE(dlg_->NetworkError());
