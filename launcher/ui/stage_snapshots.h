@@ -1,7 +1,7 @@
 // Pictures of the window at each stage, for a skin's designer and for the
 // window's tests: whenever the status text changes, the composed picture is
-// saved, and at the next paint timer what the screen shows in the window's
-// place. Off unless a folder (a launcher path) is given.
+// saved with the status text, and at the next paint timer what the screen
+// shows in the window's place. Off unless a folder (a launcher path) is given.
 #pragma once
 
 #include <string>
@@ -11,19 +11,21 @@
 
 class StageSnapshots {
  public:
-  // Empty: off.
-  explicit StageSnapshots(std::string folder) : folder_(std::move(folder)) {}
+  // Empty: off. Numbers go on from the pictures already there, so that the
+  // copies a self-update restarts add to one sequence.
+  explicit StageSnapshots(std::string folder);
 
   // After a composition that the window now shows.
   void Composed(const platform::Canvas& picture, const platform::LayeredWindow& window,
                 const std::string& status);
-  // At each paint timer tick.
-  void Tick();
+  // At each paint timer tick; a window no longer shown is not grabbed.
+  void Tick(const platform::LayeredWindow& window);
 
  private:
   std::string folder_;
   std::string lastStatus_;
   int count_ = 0;
-  bool grabPending_ = false;
+  int ticksToGrab_ = 0;  // 0: nothing to grab
+  bool shownBefore_ = false;
   platform::Rect frame_;
 };

@@ -36,7 +36,7 @@ QColor Shade(const QColor& colour, Look look) {
       return colour.darker(140);
     case Look::kDisabled: {
       const int grey = qGray(colour.rgb()) / 2 + 20;
-      return QColor(grey, grey, grey + 4, colour.alpha() * 2 / 3);
+      return QColor(grey, grey, grey + 4, colour.alpha());
     }
     case Look::kNormal:
       break;
