@@ -5,7 +5,9 @@
 # them with publish-release and serves them with nginx on 127.0.0.1:28080 (the
 # sample's update server). A new game folder (the launcher, the downloader
 # program and the update configuration, no client files yet) is brought to A
-# by the launcher, then B is published and the launcher runs again: it updates
+# by the launcher from A's full client package (a 7z archive that its layout
+# names), after which its check finds A current and starts the game; then B is
+# published and the launcher runs again: it updates
 # itself (B ships a changed launcher.exe), has Fetcher.exe download what
 # changed, installs it into the packs and loose files, commits B, cleans up and
 # starts the game, which prints its version and the entries of its packs.
@@ -57,7 +59,7 @@ error_log $work/nginx-error.log;
 events { worker_connections 64; }
 http {
   access_log $work/nginx-access.log;
-  server { listen 127.0.0.1:28080; root $www; }
+  server { listen 127.0.0.1:28080; root $www; limit_rate ${DEMO_RATE:-0}; }
 }
 CONF
 nginx -p "$work" -c "$work/nginx.conf"
@@ -68,7 +70,9 @@ trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 # installed.
 mkdir -p "$game/Bin/LauncherCfg"
 cp "$work/release-A/Bin/launcher.exe" "$work/release-A/Bin/Fetcher.exe" "$game/Bin/"
-cp "$root/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml" "$game/Bin/LauncherCfg/"
+# The layout names A's full package; the package's own layout replaces it.
+sed 's|<usersettings>|<usersettings><FullZipFile URL="http://127.0.0.1:28080/full.7z"/>|' \
+  "$root/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml" >"$game/Bin/LauncherCfg/NewLauncherCfg.xml"
 # The window's pictures come from the launcher's own folder before any update.
 "$bin/sample-skin" "$game/Bin"
 sed "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>0</ClientVersion>|" \
@@ -119,9 +123,9 @@ publish_lobby() {
 }
 
 echo "== publishing release A into $www"
-"$bin/publish-release" "$work/release-A" "$www"
+"$bin/publish-release" "$work/release-A" "$www" --full-package "$www/full.7z"
 publish_lobby A
-echo "== installing A: the launcher in $game"
+echo "== installing A from its full package: the launcher in $game"
 run_launcher
 
 echo "== publishing release B"
