@@ -24,12 +24,6 @@ bool CPatchDlg::HandleFullPackageMessage(uint32_t message, platform::WParam wPar
       // The unpacked client brings its own lobby lists.
       FetchLobbyContent(kUnpackedLobbyGroups, [this] { SendSelf(LM_START_CHECK); });
       return true;
-    case LM_PROGRESS_OVERLAY_ON:
-      view_.SetSpinner(true);
-      return true;
-    case LM_PROGRESS_OVERLAY_OFF:
-      view_.SetSpinner(false);
-      return true;
     default:
       return false;
   }

@@ -21,16 +21,6 @@ class FullPackageE2eTest : public ReleaseScenario, public ::testing::WithParamIn
  protected:
   FullPackageE2eTest() : ReleaseScenario("location /slow/ { alias www/; limit_rate 1m; }") {}
 
-  // The game folder's layout names the package.
-  void NameFullPackage(const std::string& url) {
-    const std::string layout = Bin() + "/LauncherCfg/NewLauncherCfg.xml";
-    std::string text = ReadFile(layout);
-    const size_t at = text.find("<usersettings>");
-    ASSERT_NE(at, kNpos);
-    text.insert(at + std::string("<usersettings>").size(), "<FullZipFile URL=\"" + url + "\"/>");
-    WriteFile(layout, text);
-  }
-
   int64_t PartSize() const {
     std::error_code error;
     const auto size = fs::file_size(Bin() + "/Install/Full.7z.temp", error);

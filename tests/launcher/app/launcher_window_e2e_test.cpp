@@ -106,14 +106,6 @@ class WindowE2eTest : public ReleaseScenario {
   void PaintSkin(const std::string& bin) {
     ASSERT_EQ(std::system((std::string(LAUNCHER_BIN_DIR) + "/sample-skin '" + bin + "'").c_str()), 0);
   }
-  void NameFullPackage(const std::string& url) {
-    const std::string layout = Bin() + "/LauncherCfg/NewLauncherCfg.xml";
-    std::string text = ReadFile(layout);
-    const size_t at = text.find("<usersettings>");
-    ASSERT_NE(at, kNpos);
-    text.insert(at + std::string("<usersettings>").size(), "<FullZipFile URL=\"" + url + "\"/>");
-    WriteFile(layout, text);
-  }
   // Every stage the window saved, in order.
   std::vector<Stage> Stages() const {
     std::map<std::string, Stage> stages;

@@ -191,6 +191,15 @@ void ReleaseScenario::StartLauncher(const std::string& arguments) {
                                                     " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
 }
 
+void ReleaseScenario::NameFullPackage(const std::string& url) {
+  const std::string layout = Bin() + "/LauncherCfg/NewLauncherCfg.xml";
+  std::string text = ReadFile(layout);
+  const size_t at = text.find("<usersettings>");
+  ASSERT_NE(at, kNpos);
+  text.insert(at + std::string("<usersettings>").size(), "<FullZipFile URL=\"" + url + "\"/>");
+  WriteFile(layout, text);
+}
+
 bool ReleaseScenario::WaitLaunchersGone() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   int code = 0;

@@ -66,6 +66,9 @@ class ReleaseScenario : public ::testing::Test {
   // never creates one, and the pack organiser needs it).
   void NewGameFolder(bool withMainPack = false);
 
+  // The game folder's layout names a full client package at `url`.
+  void NameFullPackage(const std::string& url);
+
   // Starts the launcher in the game folder, as a player does; `arguments`
   // are shell words (a package opened from the shell is its path).
   void StartLauncher(const std::string& arguments = "");
