@@ -12,6 +12,7 @@ namespace {
 struct NoDisplay {
   const char* name;
   const char* display;  // null: not set
+  const char* says;     // on standard error
 };
 
 class ScreenWithoutDisplay : public testing::TestWithParam<NoDisplay> {};
@@ -40,13 +41,13 @@ int OpenWithout(const NoDisplay& c) {
 
 TEST_P(ScreenWithoutDisplay, OpenScreenAnswersFalseAndCanvasesStillDraw) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(OpenWithout(GetParam())), testing::ExitedWithCode(0), "screen: .*display");
+  EXPECT_EXIT(std::exit(OpenWithout(GetParam())), testing::ExitedWithCode(0), GetParam().says);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWithoutDisplay,
-                         testing::Values(NoDisplay{"NoneSet", nullptr},
+                         testing::Values(NoDisplay{"NoneSet", nullptr, "^$"},
                                          // No X server answers there.
-                                         NoDisplay{"NobodyAnswers", ":4193"}),
+                                         NoDisplay{"NobodyAnswers", ":4193", "screen: .*display"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

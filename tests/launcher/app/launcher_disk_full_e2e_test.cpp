@@ -6,6 +6,7 @@
 // again the next run completes the update. Needs the right to mount.
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,12 +87,14 @@ TEST_F(DiskFullTest, InstallationOutOfSpaceCommitsNothingAndTheRunWithSpaceCompl
   ExpectInstalled(a, 1);
   const FileList listA = ReadFileList(Bin() + "/LauncherCfg/ClientFileList.xml");
 
-  // Room for B's launcher files (the new program written beside the old
-  // one), B's downloads and 16 MiB more: after the downloads the map's
-  // 48 MiB no longer fit.
+  // Room for the larger of the two stages and 16 MiB more: first B's
+  // launcher files (their download, and the new program beside the old one
+  // until the restart folds them into one), then B's client downloads; installing those needs
+  // the map's 48 MiB once more, which no longer fit.
   Publish(b);
-  const uint64_t room = ChangedUpdateFiles("launcherfilelist") + ChangedUpdateFiles("clientfilelist") +
-                        fs::file_size(b + "/Bin/launcher.exe") + 16 * kMiB;
+  const uint64_t launcherStage =
+      ChangedUpdateFiles("launcherfilelist") + fs::file_size(b + "/Bin/launcher.exe");
+  const uint64_t room = std::max(launcherStage, ChangedUpdateFiles("clientfilelist")) + 16 * kMiB;
   Resize(Used() + room);
   ForgetGameOutput();
   StartLauncher();
