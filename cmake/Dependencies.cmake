@@ -7,6 +7,8 @@ find_package(Boost REQUIRED COMPONENTS filesystem system)
 find_package(GTest REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# The screen (platform/qt/): only the launcher links it.
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
 if(LAUNCHER_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "tests/platform_screen/screen_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using screen_test::Near;
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+// What the picture looks like once drawn at its own size on a transparent canvas.
+std::vector<uint32_t> DrawnAlone(const platform::Picture& picture) {
+  auto canvas = platform::CreateCanvas(picture.Width(), picture.Height());
+  canvas->DrawPicture(picture, {0, 0, picture.Width(), picture.Height()});
+  return screen_test::Pixels(*canvas);
+}
+
+struct FileCase {
+  const char* name;
+  // Writes the file into the folder and returns its native path.
+  std::string (*write)(const testing_support::TempDir& dir, const std::vector<uint32_t>& pixels);
+  std::vector<uint32_t> pixels;    // 4 x 2
+  std::vector<uint32_t> expected;  // as drawn
+  int tolerance;
+};
+
+const std::vector<uint32_t> kOpaque = {kRed, kGreen, kBlue, kWhite, kWhite, kBlue, kGreen, kRed};
+// Straight alpha, as image editors keep it in 32-bit BMPs.
+const std::vector<uint32_t> kTranslucent = {0x80FF0000, 0x00000000, 0xFF00FF00, 0x40FFFFFF,
+                                            0xFF0000FF, 0xC0123456, 0x01FFFFFF, 0xFFFFFFFF};
+// A 32-bit BMP whose fourth bytes are all zero only pads: it is opaque.
+const std::vector<uint32_t> kPadded = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF,
+                                       0x00FFFFFF, 0x000000FF, 0x0000FF00, 0x00FF0000};
+
+std::string WriteBmp(const testing_support::TempDir& dir, const std::vector<uint32_t>& pixels, int bits) {
+  std::string path = dir / "p.bmp";
+  testing_support::WriteFile(path, screen_test::BmpBytes(4, 2, bits, pixels));
+  return path;
+}
+
+class PictureFiles : public testing::TestWithParam<FileCase> {};
+
+TEST_P(PictureFiles, LoadsWithSizeColoursAndAlpha) {
+  testing_support::TempDir dir;
+  const FileCase& c = GetParam();
+  auto picture = platform::LoadPicture(screen_test::LauncherPath(c.write(dir, c.pixels)));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 4);
+  EXPECT_EQ(picture->Height(), 2);
+  std::vector<uint32_t> drawn = DrawnAlone(*picture);
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    // Fully transparent pixels have no colour to compare.
+    uint32_t expected = (c.expected[i] >> 24) == 0 ? 0 : c.expected[i];
+    EXPECT_TRUE(Near(drawn[i], expected, c.tolerance))
+        << "pixel " << i << ": " << std::hex << drawn[i] << " instead of " << expected;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureFiles,
+    testing::Values(
+        FileCase{"Bmp24", [](auto& d, auto& p) { return WriteBmp(d, p, 24); }, kOpaque, kOpaque, 0},
+        FileCase{"Bmp32WithAlpha", [](auto& d, auto& p) { return WriteBmp(d, p, 32); }, kTranslucent,
+                 kTranslucent, 1},
+        FileCase{"Bmp32Padded", [](auto& d, auto& p) { return WriteBmp(d, p, 32); }, kPadded, kOpaque, 0},
+        FileCase{"PngWithAlpha",
+                 [](auto& d, auto& p) { return screen_test::WriteWithQt(d / "p.png", 4, 2, p, "PNG"); },
+                 kTranslucent, kTranslucent, 1},
+        // JPEG is lossy, and colour blocks of one pixel smear the most.
+        FileCase{"Jpeg",
+                 [](auto& d, auto& p) { return screen_test::WriteWithQt(d / "p.jpg", 4, 2, p, "JPEG"); },
+                 std::vector<uint32_t>(8, kBlue), std::vector<uint32_t>(8, kBlue), 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureFiles, LauncherPathsFindTheFileWithoutRegardToCaseAndInGbk) {
+  testing_support::TempDir dir;
+  // "图片" (picture) in UTF-8 on disk, GBK in the launcher's path.
+  screen_test::WriteWithQt(dir / "\xe5\x9b\xbe\xe7\x89\x87.PNG", 4, 2, kOpaque, "PNG");
+  std::string path = screen_test::LauncherPath(dir.path()) + "\\\xcd\xbc\xc6\xac.png";
+  auto picture = platform::LoadPicture(path);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(DrawnAlone(*picture), kOpaque);
+}
+
+TEST(PictureFiles, WhatIsNoPictureGivesNull) {
+  testing_support::TempDir dir;
+  std::string bmp = screen_test::BmpBytes(4, 2, 32, kTranslucent);
+  struct Bad {
+    const char* name;
+    std::string bytes;  // no file when empty
+  } cases[] = {
+      {"missing", ""},
+      {"garbage", std::string(300, '\x5a')},
+      {"text", "hello, not a picture\n"},
+      {"truncated bmp", bmp.substr(0, 60)},
+      {"bmp header only", bmp.substr(0, 54)},
+  };
+  for (const Bad& c : cases) {
+    std::string path = dir / (std::string(c.name) + ".bmp");
+    if (!c.bytes.empty()) testing_support::WriteFile(path, c.bytes);
+    EXPECT_EQ(platform::LoadPicture(screen_test::LauncherPath(path)), nullptr) << c.name;
+  }
+}
+
+}  // namespace
