@@ -37,6 +37,7 @@ struct NewWindowCase {
 class BrowserNewWindowTest : public ::testing::TestWithParam<NewWindowCase> {
  protected:
   void SetUp() override {
+    dir_.Enter();  // the launcher log lands there
     browser_test::UseOffscreenWebEngine();
     ASSERT_TRUE(nginx_.running());
     std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << (dir_ / "opened") << "'\n";

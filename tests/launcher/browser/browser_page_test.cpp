@@ -23,6 +23,7 @@ constexpr platform::Rect kArea{60, 50, 200, 120};
 class BrowserPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    dir_.Enter();  // the launcher log lands there
     browser_test::UseOffscreenWebEngine();
     ASSERT_TRUE(nginx_.running());
     nginx_.Put("news/index.html", browser_test::Page("#2050c0"));
