@@ -126,9 +126,15 @@ class QtBrowser final : public Browser {
 
   bool DrawInto(Canvas& canvas) override {
     if (!drawn_ || area_.width <= 0 || area_.height <= 0) return false;
-    grabbing_ = true;
-    const QImage frame = view_->grab().toImage();
-    grabbing_ = false;
+    // The window is recomposed more often than the page changes (the
+    // spinner): a frame is taken only once.
+    if (fresh_ || frame_.isNull()) {
+      grabbing_ = true;
+      frame_ = view_->grab().toImage();
+      grabbing_ = false;
+      fresh_ = false;
+    }
+    const QImage& frame = frame_;
     // The canvas handed in is ours to change; its image is only reached
     // through the read accessor.
     QImage& target = const_cast<QImage&>(qt::ImageOf(canvas));
@@ -197,6 +203,7 @@ class QtBrowser final : public Browser {
           // Grabbing renders once more; that frame is the one being taken.
           if (grabbing_ || !loaded_) return;
           drawn_ = true;
+          fresh_ = true;
           if (frameHandler_) frameHandler_();
         },
         Qt::DirectConnection);
@@ -212,6 +219,8 @@ class QtBrowser final : public Browser {
   bool drawn_ = false;   // and a frame has been drawn after it
   bool visible_ = false;
   bool grabbing_ = false;
+  bool fresh_ = false;  // drawn since the last frame taken
+  QImage frame_;
   FrameHandler frameHandler_;
 };
 
@@ -248,3 +257,15 @@ std::unique_ptr<Browser> CreateBrowser(const Rect& area, BrowserPlacement placem
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// For the sanitizer build of every program that can show a page; weak, so
+// that a program's own settings win. The engine's own code (not built with
+// the sanitizer) frees some objects through a sized delete of another type
+// when a page goes away, and keeps memory until the process ends, as
+// fontconfig keeps its caches.
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif

@@ -79,3 +79,4 @@ std::string Page(const std::string& colour, const std::string& body) {
 }
 
 }  // namespace browser_test
+
