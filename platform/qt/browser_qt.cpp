@@ -263,9 +263,9 @@ std::unique_ptr<Browser> CreateBrowser(const Rect& area, BrowserPlacement placem
 // that a program's own settings win. The engine's own code (not built with
 // the sanitizer) frees some objects through a sized delete of another type
 // when a page goes away, and keeps memory until the process ends, as
-// fontconfig keeps its caches.
+// fontconfig keeps its caches and D-Bus (which Qt asks on X) its messages.
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif
