@@ -63,6 +63,9 @@ http {
 }
 CONF
 nginx -p "$work" -c "$work/nginx.conf"
+# The news page that the sample layout shows inside the window.
+mkdir -p "$www/news"
+cp "$root/sample/news/index.html" "$root/sample/news/style.css" "$www/news/"
 trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 
 # A new game folder: the launcher and the downloader program of A, the window

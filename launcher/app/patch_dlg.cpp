@@ -63,6 +63,7 @@ bool CPatchDlg::OnInitDialog() {
   reporter_ = std::make_unique<CPlatformReporter>(settings_.platformNames, settings_.launchMode,
                                                   values.gameId, values.caption);
   LogSystemInformation();
+  CreateBrowser(values);
 
   UpdateInitParams params;
   params.window = window_;
@@ -187,6 +188,7 @@ void CPatchDlg::OnTimer(uintptr_t id) {
     view_.SetVisible(true);
     shown_ = true;
   }
+  ShowBrowserWhenReady();
   view_.OnPaintTimer();
 }
 

@@ -139,6 +139,10 @@ class CPatchDlg {
   void AskOrganisePacks();
   void ShowAgain();
 
+  // patch_dlg_browser.cpp: the layout's web page.
+  void CreateBrowser(const LayoutValues& values);
+  void ShowBrowserWhenReady();
+
   // patch_dlg_package.cpp
   void OnManualPatchFailed();
   // A failed run of the platform's modes ends here: check-version closes,
@@ -175,6 +179,7 @@ class CPatchDlg {
   bool compared_ = false;
   bool networkError_ = false;
   bool closed_ = false;
+  bool browserCreated_ = false, browserShown_ = false;
   int line_ = 1;  // 1 telecom, 0 netcom
   std::string statusText_;
   std::string speedText_ = "0kb/s", timeText_ = "00:00:00", sizeText_ = "0.0Mb/0.0Mb";

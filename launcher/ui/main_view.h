@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/canvas.h"
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
 #include "platform/window.h"
@@ -56,6 +57,20 @@ class IMainView {
   // The controller's 100 ms paint timer: what changed since the last tick is
   // drawn now, never from the engine's threads.
   virtual void OnPaintTimer() {}
+  // The embedded web page at `area` of the window's picture; it loads
+  // hidden. False when the view has no page (none can be made here).
+  virtual bool CreateBrowser(const std::string& url, const platform::Rect& area) {
+    (void)url;
+    (void)area;
+    return false;
+  }
+  // True once the page is complete; until then the call serves the page for
+  // a while (one second) and looks.
+  virtual bool BrowserReady() { return false; }
+  // Shows the page and repaints `repaintArea` (around it).
+  virtual void ShowBrowser(const platform::Rect& repaintArea) { (void)repaintArea; }
+  // The window's picture has been shown at least once.
+  virtual bool PaintedOnce() const { return false; }
   // Serves the controller's window messages (and the view's own events)
   // until the controller quits the loop.
   virtual int RunLoop() { return platform::RunMessageLoop(); }

@@ -120,13 +120,51 @@ void CWindowedView::Paint() {
   if (flags_.keepHidden && window_->IsVisible()) window_->SetVisible(false);
   if (!flags_.ready || flags_.minimised) return;
   composer_.Compose(*canvas_, texts_);
+  if (platform::Browser* page = ShownPage()) page->DrawInto(*canvas_);
   window_->Update(*canvas_);
   dirty_ = false;
+  paintedOnce_ = true;
   snapshots_.Composed(*canvas_, *window_, texts_.status);
 }
 
 void CWindowedView::HandleMouse(const platform::MouseEvent& event) {
+  if (platform::Browser* page = ShownPage()) {
+    const PageMouse route = pageMouse_.Route(page->Area(), event);
+    if (route.leavePage) page->SendMouse({platform::MouseEventKind::Leave, event.x, event.y, event.leftDown});
+    if (route.toPage) {
+      page->SendMouse(event);
+      return;
+    }
+  }
   const MouseOutcome outcome = RouteMouse(composer_.Buttons(), event);
   if (outcome.startDrag && window_) window_->StartDrag();
   if (outcome.buttonsChanged) Paint();
+}
+
+bool CWindowedView::CreateBrowser(const std::string& url, const platform::Rect& area) {
+  browser_ = std::make_unique<CBrowserHost>(browserFactory_);
+  if (!browser_->Create(url, area.x, area.y, area.width, area.height, owner_, kBrowserChildStyle)) {
+    browser_.reset();
+    return false;
+  }
+  // The page's new frames reach the window at the next paint timer.
+  browser_->Browser()->SetFrameHandler([this] {
+    if (ShownPage()) dirty_ = true;
+  });
+  return true;
+}
+
+bool CWindowedView::BrowserReady() { return browser_ && browser_->IsPageReady(); }
+
+void CWindowedView::ShowBrowser(const platform::Rect& repaintArea) {
+  // The whole picture is composed at once, so any repaint covers the area.
+  (void)repaintArea;
+  if (!browser_) return;
+  browser_->Show();
+  dirty_ = true;
+}
+
+platform::Browser* CWindowedView::ShownPage() {
+  platform::Browser* page = browser_ ? browser_->Browser() : nullptr;
+  return page && page->IsVisible() ? page : nullptr;
 }

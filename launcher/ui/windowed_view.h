@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "launcher/ui/browser_host.h"
 #include "launcher/ui/main_view.h"
+#include "launcher/ui/page_input.h"
 #include "launcher/ui/stage_snapshots.h"
 #include "launcher/ui/window_composer.h"
 #include "launcher/ui/window_skin.h"
@@ -18,8 +20,8 @@ class CWindowedView : public IMainView {
   // Without a `window` one is made on the screen. With a `snapshotFolder`
   // the window's stages are saved there (stage_snapshots.h).
   CWindowedView(const WindowSkin& skin, const std::string& title,
-                std::unique_ptr<platform::LayeredWindow> window = nullptr,
-                CProgressSpinner::Clock clock = {}, std::string snapshotFolder = {});
+                std::unique_ptr<platform::LayeredWindow> window = nullptr, CProgressSpinner::Clock clock = {},
+                std::string snapshotFolder = {});
 
   // False when the window could not be made or the skin has no background.
   bool Usable() const { return window_ && canvas_; }
@@ -43,6 +45,16 @@ class CWindowedView : public IMainView {
   void OnPaintTimer() override;
   int RunLoop() override;
 
+  // The web page is drawn into the picture over everything else, as a child
+  // window would cover it; it gets the mouse in its rectangle.
+  bool CreateBrowser(const std::string& url, const platform::Rect& area) override;
+  bool BrowserReady() override;
+  void ShowBrowser(const platform::Rect& repaintArea) override;
+  bool PaintedOnce() const override { return paintedOnce_; }
+  // How the page is made; before CreateBrowser (tests).
+  void SetBrowserFactory(CBrowserHost::Factory factory) { browserFactory_ = std::move(factory); }
+  CBrowserHost* BrowserHost() { return browser_.get(); }
+
   // Hides the window while it is to stay hidden; composes and shows the
   // picture when ready and not minimised.
   void Paint();
@@ -61,4 +73,11 @@ class CWindowedView : public IMainView {
   bool dirty_ = true;
   platform::WindowHandle owner_ = 0;
   StageSnapshots snapshots_;
+
+  // The page shown, or null.
+  platform::Browser* ShownPage();
+  CBrowserHost::Factory browserFactory_;
+  std::unique_ptr<CBrowserHost> browser_;
+  PageMouseRouter pageMouse_;
+  bool paintedOnce_ = false;
 };

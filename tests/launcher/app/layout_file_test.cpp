@@ -55,7 +55,8 @@ TEST_F(LayoutFileTest, ShippedSampleGivesTheWindowItsValues) {
   EXPECT_EQ(v.textAreas[kInformationFont].y, 680);
   EXPECT_EQ(v.progressX, 100);
   EXPECT_EQ(v.progressY, 662);
-  EXPECT_EQ(v.browserUrl, "");
+  EXPECT_EQ(v.browserUrl, "http://127.0.0.1:28080/news/");  // the demo's news page
+  EXPECT_EQ(v.browserRect.c, 748);
   std::vector<int> indices;
   for (const auto& entry : v.buttons) indices.push_back(entry.first);
   EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 9, 10, 11, 12}));

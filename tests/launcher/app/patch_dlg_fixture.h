@@ -37,7 +37,10 @@ class RecordingView : public IMainView {
   void SetTotalProgress(double value) override { progress = value; }
   void SetSpinner(bool on) override { spinner = on; }
   void SetButtonState(int index, ButtonState state) override { buttons[index] = state; }
-  void SetVisible(bool v, bool) override { visible = v; }
+  void SetVisible(bool v, bool) override {
+    visible = v;
+    painted = painted || v;
+  }
   void Minimise() override { ++minimised; }
   void SetFlags(const ViewFlags& value) override { flags = value; }
   bool ChooseFile(const std::string& extension, const std::string& filter, std::string& path) override {
@@ -54,6 +57,26 @@ class RecordingView : public IMainView {
     return buttons == platform::MessageBoxButtons::YesNo ? answer : platform::MessageBoxAnswer::Ok;
   }
 
+  // The web page: made as `browserMade` says, ready from the `readyOnAsk`th
+  // question on (0: never).
+  bool CreateBrowser(const std::string& url, const platform::Rect& area) override {
+    browserRequests.push_back(url);
+    browserArea = area;
+    return browserMade;
+  }
+  bool BrowserReady() override {
+    ++readyAsks;
+    if (!painted) ++readyAsksBeforePaint;
+    return readyOnAsk > 0 && readyAsks >= readyOnAsk;
+  }
+  void ShowBrowser(const platform::Rect& repaintArea) override { browserShown.push_back(repaintArea); }
+  bool PaintedOnce() const override { return painted; }
+
+  std::vector<std::string> browserRequests;
+  platform::Rect browserArea;
+  std::vector<platform::Rect> browserShown;
+  bool browserMade = true, painted = false;
+  int readyOnAsk = 1, readyAsks = 0, readyAsksBeforePaint = 0;
   std::vector<std::string> statuses, boxes, boxTitles, choices;
   platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Yes;  // of Yes/No boxes
   bool visibleDuringBox = true;

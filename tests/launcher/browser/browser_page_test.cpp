@@ -1,0 +1,141 @@
+// The window's web page on a real engine, served by a real nginx: hidden
+// while it loads, shown when complete, drawn only inside its rectangle; a
+// page that never completes stays away; no context menu; a browser that
+// cannot be made leaves the window without a page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "platform/qt/browser_qt.h"
+#include "tests/launcher/browser/browser_test_env.h"
+#include "tests/support/nginx_server.h"
+
+namespace {
+
+using browser_test::kBackground;
+
+constexpr platform::Argb kPageColour = 0xFF2050C0;
+constexpr platform::Rect kArea{60, 50, 200, 120};
+
+class BrowserPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Enter();  // the launcher log lands there
+    browser_test::UseOffscreenWebEngine();
+    ASSERT_TRUE(nginx_.running());
+    nginx_.Put("news/index.html", browser_test::Page("#2050c0"));
+    view_ = browser_test::MakeView(dir_);
+    ASSERT_TRUE(view_->Usable());
+  }
+  platform::Argb PixelAt(int x, int y) const { return view_->Picture()->PixelAt(x, y); }
+  // Shows the page once ready and paints until its pixels arrive.
+  void ShowWhenReady() {
+    ASSERT_TRUE(browser_test::ServeUntil([&] { return view_->BrowserReady(); }, 20000));
+    view_->ShowBrowser({kArea.x - 10, kArea.y - 10, kArea.width + 20, kArea.height + 20});
+    ASSERT_TRUE(browser_test::ServeUntil(
+        [&] {
+          view_->Paint();
+          return PixelAt(kArea.x + 100, kArea.y + 60) == kPageColour;
+        },
+        10000))
+        << "the page's pixels reach the window's picture";
+  }
+
+  testing_support::TempDir dir_;
+  // Never completes: one byte a second.
+  testing_support::NginxServer nginx_{"location /slow/ { alias www/news/; limit_rate 1; }"};
+  std::unique_ptr<CWindowedView> view_;
+};
+
+TEST_F(BrowserPageTest, CompletePageIsHiddenUntilShownThenFillsExactlyItsRectangle) {
+  ASSERT_TRUE(view_->CreateBrowser(nginx_.Url("/news/"), kArea));
+  view_->Paint();
+  EXPECT_EQ(PixelAt(kArea.x + 100, kArea.y + 60), kBackground) << "hidden while it loads";
+
+  ShowWhenReady();
+  const struct {
+    int x, y;
+    bool onPage;
+  } points[] = {
+      {kArea.x, kArea.y, true},
+      {kArea.x + kArea.width - 1, kArea.y + kArea.height - 1, true},
+      {kArea.x - 1, kArea.y, false},
+      {kArea.x, kArea.y - 1, false},
+      {kArea.x + kArea.width, kArea.y + kArea.height - 1, false},
+      {kArea.x + kArea.width - 1, kArea.y + kArea.height, false},
+      {5, 5, false},
+  };
+  for (const auto& p : points) {
+    EXPECT_EQ(PixelAt(p.x, p.y), p.onPage ? kPageColour : kBackground) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(view_->BrowserReady()) << "once complete, always ready";
+}
+
+TEST_F(BrowserPageTest, PageThatNeverCompletesIsNotReadyAndNeverDrawn) {
+  ASSERT_TRUE(view_->CreateBrowser(nginx_.Url("/slow/"), kArea));
+  EXPECT_FALSE(view_->BrowserReady());
+  EXPECT_FALSE(view_->BrowserReady());
+  view_->Paint();
+  EXPECT_TRUE(view_->PaintedOnce()) << "the window shows without its page";
+  EXPECT_EQ(PixelAt(kArea.x + 100, kArea.y + 60), kBackground);
+}
+
+TEST_F(BrowserPageTest, RightClickOnThePageOpensNoContextMenu) {
+  ASSERT_TRUE(view_->CreateBrowser(nginx_.Url("/news/"), kArea));
+  ShowWhenReady();
+  QWidget* page = platform::qt::BrowserWidget(*view_->BrowserHost()->Browser());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->contextMenuPolicy(), Qt::NoContextMenu);
+  // The window never hands the page a right button; the page's own widget
+  // gets one here, as the engine would from the system.
+  QWidget* target = page->focusProxy();
+  ASSERT_NE(target, nullptr);
+  const QPointF at(50, 50);
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
+  const auto menuShown = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMenu*>(widget) && widget->isVisible()) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(browser_test::ServeUntil(menuShown, 1500));
+}
+
+struct CreationFailure {
+  const char* name;
+  platform::Rect area;
+  bool engine;  // false: the engine cannot run here
+};
+
+class BrowserCreationFailureTest : public BrowserPageTest,
+                                   public ::testing::WithParamInterface<CreationFailure> {};
+
+TEST_P(BrowserCreationFailureTest, WindowHasNoPageAndPaintsOn) {
+  const CreationFailure& row = GetParam();
+  if (!row.engine) {
+    view_->SetBrowserFactory([](const platform::Rect&, platform::BrowserPlacement) { return nullptr; });
+  }
+  EXPECT_FALSE(view_->CreateBrowser(nginx_.Url("/news/"), row.area));
+  EXPECT_EQ(view_->BrowserHost(), nullptr);
+  EXPECT_FALSE(view_->BrowserReady());
+  view_->ShowBrowser(row.area);
+  view_->Paint();
+  EXPECT_TRUE(view_->PaintedOnce());
+  EXPECT_EQ(PixelAt(100, 100), kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserCreationFailureTest,
+                         ::testing::Values(CreationFailure{"NoWidth", {60, 50, 0, 120}, true},
+                                           CreationFailure{"NoHeight", {60, 50, 200, -4}, true},
+                                           CreationFailure{"NoEngine", kArea, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
