@@ -12,7 +12,7 @@ namespace {
 struct NoDisplay {
   const char* name;
   const char* display;  // null: not set
-  const char* says;     // on standard error
+  const char* says;     // what standard error starts with or holds
 };
 
 class ScreenWithoutDisplay : public testing::TestWithParam<NoDisplay> {};
@@ -45,7 +45,7 @@ TEST_P(ScreenWithoutDisplay, OpenScreenAnswersFalseAndCanvasesStillDraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWithoutDisplay,
-                         testing::Values(NoDisplay{"NoneSet", nullptr, "^$"},
+                         testing::Values(NoDisplay{"NoneSet", nullptr, "^window w: no screen"},
                                          // No X server answers there.
                                          NoDisplay{"NobodyAnswers", ":4193", "screen: .*display"}),
                          [](const auto& info) { return std::string(info.param.name); });
