@@ -58,6 +58,7 @@ pid $work/nginx.pid;
 error_log $work/nginx-error.log;
 events { worker_connections 64; }
 http {
+  include /etc/nginx/mime.types;
   access_log $work/nginx-access.log;
   server { listen 127.0.0.1:28080; root $www; limit_rate ${DEMO_RATE:-0}; }
 }
