@@ -1,6 +1,6 @@
 // The disk filling up while the launcher installs an update: the game folder
 // lies on a size-limited tmpfs, large enough for B's downloads but not for
-// installing them (B's map grows from 1 MiB to 48 MiB, so its pack entry
+// installing them (B's map grows from 1 MiB to 48 MiB and more, so its pack entry
 // moves to the end of the pack). The installation fails with a clear error,
 // nothing is committed, A's entries stay readable in the packs; with space
 // again the next run completes the update. Needs the right to mount.
@@ -79,8 +79,12 @@ class DiskFullTest : public ReleaseScenario {
 
 TEST_F(DiskFullTest, InstallationOutOfSpaceCommitsNothingAndTheRunWithSpaceCompletes) {
   if (!Mount(512 * kMiB)) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  // B's map outgrows what the launcher's own update needs on the way (twice
+  // the program, see below), whatever the build makes the program's size.
+  const uint64_t program = fs::file_size(std::string(LAUNCHER_BIN_DIR) + "/launcher.exe");
+  const uint64_t map = 48 * kMiB + 2 * program;
   const std::string a = MakeRelease({'A', kVersionA, 1});
-  const std::string b = MakeRelease({'B', kVersionB, 2, 48 * kMiB});
+  const std::string b = MakeRelease({'B', kVersionB, 2, map});
   Publish(a);
   NewGameFolder();
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
@@ -88,12 +92,13 @@ TEST_F(DiskFullTest, InstallationOutOfSpaceCommitsNothingAndTheRunWithSpaceCompl
   const FileList listA = ReadFileList(Bin() + "/LauncherCfg/ClientFileList.xml");
 
   // Room for the larger of the two stages and 16 MiB more: first B's
-  // launcher files (their download, and the new program beside the old one
-  // until the restart folds them into one), then B's client downloads; installing those needs
-  // the map's 48 MiB once more, which no longer fit.
+  // launcher files (their download, the new program beside the old one, and
+  // the copy the restarted program writes over the old one), then B's client
+  // downloads; installing those needs the map's size once more, which no
+  // longer fits.
   Publish(b);
   const uint64_t launcherStage =
-      ChangedUpdateFiles("launcherfilelist") + fs::file_size(b + "/Bin/launcher.exe");
+      ChangedUpdateFiles("launcherfilelist") + 2 * fs::file_size(b + "/Bin/launcher.exe");
   const uint64_t room = std::max(launcherStage, ChangedUpdateFiles("clientfilelist")) + 16 * kMiB;
   Resize(Used() + room);
   ForgetGameOutput();
