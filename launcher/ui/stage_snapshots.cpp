@@ -35,15 +35,17 @@ void StageSnapshots::Composed(const platform::Canvas& picture, const platform::L
   std::string textPath = SnapshotPath(folder_, count_, "status");
   textPath.replace(textPath.size() - 4, 4, ".txt");
   platform::fs::WriteFileAtomic(textPath, status);
-  frame_ = window.Frame();
   // A window just shown needs a moment before the display server shows it.
   ticksToGrab_ = shownBefore_ ? 1 : 3;
   shownBefore_ = true;
 }
 
-void StageSnapshots::Tick(const platform::LayeredWindow& window) {
+void StageSnapshots::Tick(const platform::LayeredWindow& window, const platform::Canvas& shown) {
   if (ticksToGrab_ == 0 || --ticksToGrab_ > 0) return;
   if (!window.IsVisible()) return;
-  if (!platform::GrabScreen(frame_, SnapshotPath(folder_, count_, "screen")))
+  // The window may have been given a newer picture since the stage began
+  // (progress, the page): the pair is what it was given last and the screen.
+  shown.SavePng(SnapshotPath(folder_, count_, "composed"));
+  if (!platform::GrabScreen(window.Frame(), SnapshotPath(folder_, count_, "screen")))
     LauncherLog("window snapshot %d not taken", count_);
 }

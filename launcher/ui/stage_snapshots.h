@@ -1,7 +1,7 @@
 // Pictures of the window at each stage, for a skin's designer and for the
-// window's tests: whenever the status text changes, the composed picture is
-// saved with the status text, and at the next paint timer what the screen
-// shows in the window's place. Off unless a folder (a launcher path) is given.
+// window's tests: whenever the status text changes, the status is saved and,
+// at a following paint timer tick, the picture the window was given last and
+// what the screen shows in the window's place. Off unless a folder (a launcher path) is given.
 #pragma once
 
 #include <string>
@@ -18,8 +18,9 @@ class StageSnapshots {
   // After a composition that the window now shows.
   void Composed(const platform::Canvas& picture, const platform::LayeredWindow& window,
                 const std::string& status);
-  // At each paint timer tick; a window no longer shown is not grabbed.
-  void Tick(const platform::LayeredWindow& window);
+  // At each paint timer tick, before that tick's paint, with the picture
+  // the window was given last; a window no longer shown is not grabbed.
+  void Tick(const platform::LayeredWindow& window, const platform::Canvas& shown);
 
  private:
   std::string folder_;
@@ -27,5 +28,4 @@ class StageSnapshots {
   int count_ = 0;
   int ticksToGrab_ = 0;  // 0: nothing to grab
   bool shownBefore_ = false;
-  platform::Rect frame_;
 };

@@ -108,7 +108,7 @@ platform::MessageBoxAnswer CWindowedView::ShowMessage(const std::string& text, c
 }
 
 void CWindowedView::OnPaintTimer() {
-  if (window_) snapshots_.Tick(*window_);
+  if (window_ && canvas_) snapshots_.Tick(*window_, *canvas_);
   // The spinner moves with the clock, so it needs every tick.
   if (dirty_ || composer_.Progress().Spinner()) Paint();
 }
