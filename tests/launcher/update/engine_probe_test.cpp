@@ -145,7 +145,7 @@ TEST_F(ProbeTest, NumberedCopiesAreProbedUpToTheFirstMissingOne) {
     for (const auto& name : row.requests) expected.push_back(kCfgDir + name);
     EXPECT_EQ(made, expected);
 
-    const std::string log = ModuleLog();
+    const std::string log = ClosedModuleLog();
     if (row.latest >= 0) {
       EXPECT_EQ(engine_->GetLatestNumber(), std::to_string(row.latest));
       EXPECT_NE(log.find(Gbk(engine_texts::kProbeLatest, row.latest) + "\r\n"), std::string::npos) << log;
@@ -187,7 +187,8 @@ TEST_F(ProbeTest, EmptyUpdateInfoUrlsArePassedOverWhenTheLineIsChosen) {
   ASSERT_TRUE(Init());
   engine_->SelectUpdateLine(0);
   ASSERT_TRUE(RunUntil(LM_NETWORK_ERROR));
-  const std::string log = ModuleLog();
+  // The network error closes the log, which may then be an error log.
+  const std::string log = ClosedModuleLog();
   EXPECT_NE(log.find("1 empty UpdateInfoURL skipped"), std::string::npos) << log;
   EXPECT_NE(log.find("no update server for this line"), std::string::npos) << log;
 }

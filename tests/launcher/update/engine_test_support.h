@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,21 @@ class EngineTest : public ::testing::Test {
   // The module log of this run, as written so far.
   std::string ModuleLog() const {
     return testing_support::ReadFile(dir_ / ("LauncherCfg/PatchTemp/" + engine_->GetModuleLogName()));
+  }
+  // The module log of this run after it was closed: a run that fails before
+  // its kickoff has handed over leaves it as an error log ("*.err"), the
+  // newest one then.
+  std::string ClosedModuleLog() const {
+    const std::string log = ModuleLog();
+    if (!log.empty()) return log;
+    std::filesystem::path newest;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "LauncherCfg/PatchTemp", error)) {
+      if (entry.path().extension() != ".err") continue;
+      if (newest.empty() || entry.last_write_time() > std::filesystem::last_write_time(newest))
+        newest = entry.path();
+    }
+    return newest.empty() ? std::string() : testing_support::ReadFile(newest.string());
   }
 
   testing_support::TempDir runtime_;
