@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -73,6 +74,17 @@ int HostileServer::Requests() const {
         line.compare(0, 5, "RETR ") == 0)
       ++count;
   return count;
+}
+
+int HostileServer::MostOpen() const {
+  std::istringstream lines(Log());
+  std::string line;
+  int most = 0;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find(" open=");
+    if (at != std::string::npos) most = std::max(most, std::atoi(line.c_str() + at + 6));
+  }
+  return most;
 }
 
 std::string HostileServer::FileBytes(uint64_t from, uint64_t to) {

@@ -27,6 +27,8 @@ class HostileServer {
   std::string Log() const;
   // How many requests (HTTP requests, FTP RETRs) the server saw.
   int Requests() const;
+  // The most connections the silent mode saw open at once.
+  int MostOpen() const;
   void Stop();
 
   // Bytes [from, to) of the file the server serves.

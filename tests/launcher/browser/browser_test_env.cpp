@@ -4,9 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
 
 #include "platform/path.h"
@@ -52,18 +49,6 @@ void UseOffscreenWebEngine() {
   (void)app;
 }
 
-bool ServeUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
 std::unique_ptr<CWindowedView> MakeView(const testing_support::TempDir& dir) {
   ui_test::WriteSolidBmp(dir / "bg.bmp", kWidth, kHeight, kBackground);
   WindowSkin skin;
@@ -79,4 +64,3 @@ std::string Page(const std::string& colour, const std::string& body) {
 }
 
 }  // namespace browser_test
-

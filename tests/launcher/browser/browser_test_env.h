@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher/ui/windowed_view.h"
+#include "tests/launcher/browser/serve_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace browser_test {
@@ -18,9 +19,6 @@ inline constexpr int kWidth = 400, kHeight = 300;
 
 // Makes the application once per process.
 void UseOffscreenWebEngine();
-
-// Serves Qt's events until done() or timeoutMs; true when done() became true.
-bool ServeUntil(const std::function<bool()>& done, int timeoutMs);
 
 // A view of kWidth x kHeight on kBackground whose window only counts; ready
 // and not hidden, so that Paint composes.

@@ -4,15 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <cstdlib>
 
 #include "launcher/ui/windowed_view.h"
 #include "platform/path.h"
 #include "platform/screen.h"
+#include "tests/launcher/browser/serve_until.h"
 #include "tests/launcher/ui/test_pictures.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
@@ -23,18 +21,6 @@ namespace {
 constexpr QRgb kPage = 0xFF2050C0;
 constexpr QRgb kBackground = 0xFF303030;
 constexpr platform::Rect kArea{60, 50, 200, 120};
-
-bool ServeUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
 
 // The bounding box of the screenshot's pixels of `colour`, and their number.
 struct Found {
@@ -80,12 +66,12 @@ TEST(BrowserOnScreenTest, CompletePageShowsInsideTheWindowAtItsRectangle) {
   view.SetFlags({false, true, false});
   ASSERT_TRUE(view.CreateBrowser(nginx.Url("/news/"), kArea));
   view.SetVisible(true, false);
-  ASSERT_TRUE(ServeUntil([&] { return view.BrowserReady(); }, 20000));
+  ASSERT_TRUE(browser_test::ServeUntil([&] { return view.BrowserReady(); }, 20000));
   view.ShowBrowser(kArea);
 
   const std::string shotPath = dir / "screen.png";
   Found page, window;
-  const bool shown = ServeUntil(
+  const bool shown = browser_test::ServeUntil(
       [&] {
         view.Paint();
         QImage shot;

@@ -210,7 +210,7 @@ TEST_F(LobbyContentTest, ASilentServerHoldsTheFetchOneWaitAtMost) {
   Fetch(values, kStartLobbyGroups);
   EXPECT_EQ(results_, std::vector<int>(4, 10));
   EXPECT_EQ(silent.Requests(), 60);
-  EXPECT_EQ(lobby_test::MostOpen(silent.Log()), 60) << silent.Log();
+  EXPECT_EQ(silent.MostOpen(), 60) << silent.Log();
   EXPECT_EQ(Count(Log(), kFailedWith + "10\r\n"), 60u) << Log();
   EXPECT_EQ(statuses_, (std::vector<std::string>{"DOWNLOAD_BULLETIN", "DOWNLOAD_lobbylayout",
                                                  "DOWNLOAD_ShopRecommend", "DOWNLOAD_ActivityList"}));

@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "common/launcher_log.h"
@@ -42,18 +40,6 @@ inline size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
-}
-
-// The most connections the silent hostile server saw open at once.
-inline int MostOpen(const std::string& serverLog) {
-  std::istringstream lines(serverLog);
-  std::string line;
-  int most = 0;
-  while (std::getline(lines, line)) {
-    size_t at = line.find(" open=");
-    if (at != std::string::npos) most = std::max(most, std::stoi(line.substr(at + 6)));
-  }
-  return most;
 }
 
 // Every lobby source of `values` at base + a path of its own ("/lobby/...").

@@ -126,7 +126,7 @@ TEST_F(PatchDlgLobbyTest, ASilentLobbyServerShowsTheWindowAndHoldsTheStartOneWai
   EXPECT_LT(box, error) << "and before the check";
   EXPECT_LT(error, events.size());
   EXPECT_EQ(silent.Requests(), 60);
-  EXPECT_EQ(lobby_test::MostOpen(silent.Log()), 60) << silent.Log();
+  EXPECT_EQ(silent.MostOpen(), 60) << silent.Log();
 }
 
 // The player closes the window while the lobby still loads: the downloads

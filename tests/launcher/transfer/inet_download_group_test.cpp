@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +23,6 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 const std::string kOldContents = "old contents, longer than any small body served here";
-
-// The most connections the silent server saw open at once.
-int MostOpen(const std::string& log) {
-  std::istringstream lines(log);
-  std::string line;
-  int most = 0;
-  while (std::getline(lines, line)) {
-    size_t at = line.find(" open=");
-    if (at != std::string::npos) most = std::max(most, std::stoi(line.substr(at + 6)));
-  }
-  return most;
-}
 
 class InetDownloadGroup : public ::testing::Test {
  protected:
@@ -114,7 +100,7 @@ TEST_F(InetDownloadGroup, SilentServerHasEveryRequestInFlightAtOnce) {
     const std::vector<int> results = group.Download(items);
     EXPECT_EQ(results, std::vector<int>(kItems, row.result)) << row.name;
     EXPECT_EQ(silent.Requests(), static_cast<int>(kItems)) << row.name;
-    EXPECT_EQ(MostOpen(silent.Log()), static_cast<int>(kItems)) << row.name << "\n" << silent.Log();
+    EXPECT_EQ(silent.MostOpen(), static_cast<int>(kItems)) << row.name << "\n" << silent.Log();
     for (size_t i = 0; i < kItems; ++i)
       EXPECT_EQ(ReadFile(dir_ / ("out" + std::to_string(i) + ".bin")), kOldContents) << row.name;
   }
