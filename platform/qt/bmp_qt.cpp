@@ -27,9 +27,14 @@ bool BmpPixelsMissing(const QByteArray& file) {
   int64_t width = static_cast<int32_t>(Le32(file, 18));
   int64_t height = static_cast<int32_t>(Le32(file, 22));
   int64_t bitCount = Le16(file, 28);
+  if (width <= 0) return false;
+  const int64_t rows = height < 0 ? -height : height;
+  // Sizes no file of the launcher's could hold pixels for (and whose product
+  // would not fit in 64 bits).
+  if (width > (1 << 24) || rows > (1 << 24)) return true;
   int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
-  int64_t needed = static_cast<int64_t>(Le32(file, 10)) + rowBytes * (height < 0 ? -height : height);
-  return width > 0 && needed > file.size();
+  int64_t needed = static_cast<int64_t>(Le32(file, 10)) + rowBytes * rows;
+  return needed > file.size();
 }
 
 bool RestoreBmpAlpha(const QByteArray& file, QImage& image) {

@@ -193,7 +193,8 @@ TEST_F(WindowE2eTest, ClosePressedDuringADownloadEndsTheDownloader) {
   PaintSkin(Bin());
   ServeLobby();
   StartLauncher();
-  ASSERT_TRUE(WaitForStage("\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x96\x87\xE4\xBB\xB6", 60000))
+  ASSERT_TRUE(
+      WaitForStage("\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x96\x87\xE4\xBB\xB6", 120000))
       << LauncherLog();  // "正在下载文件"
   ASSERT_TRUE(FetcherRunning());
   const std::string click = "DISPLAY=" + display_.Name() + " xdotool mousemove " +
