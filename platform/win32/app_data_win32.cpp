@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <string>
 
@@ -14,7 +14,8 @@ std::string CommonAppDataFolder() {
   const DWORD n = GetEnvironmentVariableW(L"VESK_COMMON_APPDATA", buffer, 32768);
   if (n > 0 && n < 32768) {
     folder.assign(reinterpret_cast<const char16_t*>(buffer), n);
-  } else if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+  } else if (SUCCEEDED(
+                 SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
     folder = reinterpret_cast<const char16_t*>(buffer);
   }
   for (char16_t& c : folder)

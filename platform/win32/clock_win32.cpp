@@ -51,7 +51,8 @@ bool FromLocalTime(const LocalTime& local, int64_t& unixSeconds) {
   tmv.tm_isdst = -1;  // the rule in force on that date
   const __time64_t t = _mktime64(&tmv);
   // A day past its month's end comes back moved into the next month.
-  if (t == static_cast<__time64_t>(-1) || tmv.tm_mday != local.day || tmv.tm_mon != local.month - 1) return false;
+  if (t == static_cast<__time64_t>(-1) || tmv.tm_mday != local.day || tmv.tm_mon != local.month - 1)
+    return false;
   unixSeconds = static_cast<int64_t>(t);
   return true;
 }

@@ -13,8 +13,9 @@ namespace {
 unsigned NtVersion() {
   using Fn = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  auto fn = ntdll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetNtVersionNumbers")))
-                  : nullptr;
+  auto fn =
+      ntdll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetNtVersionNumbers")))
+            : nullptr;
   if (!fn) return 0;
   DWORD major = 0, minor = 0, build = 0;
   fn(&major, &minor, &build);
@@ -24,8 +25,8 @@ unsigned NtVersion() {
 bool InAdministratorsGroup() {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID admins = nullptr;
-  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                &admins)) {
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &admins)) {
     return false;
   }
   BOOL member = FALSE;
@@ -57,12 +58,12 @@ bool CanWriteFolder(const std::string& folder) {
   for (char16_t& c : probe)
     if (c == u'/') c = u'\\';
   if (probe.back() != u'\\') probe += u'\\';
-  const std::string name = ".write-probe-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(GetCurrentThreadId());
+  const std::string name =
+      ".write-probe-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId());
   probe += text::AnsiToUtf16(name);
-  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(probe.c_str()), GENERIC_WRITE | DELETE, 0, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                         nullptr);
+  HANDLE h = CreateFileW(
+      reinterpret_cast<const wchar_t*>(probe.c_str()), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;

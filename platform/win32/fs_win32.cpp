@@ -114,7 +114,8 @@ bool DeleteTreeWide(const WString& wide) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(wide, attributes);
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // Whatever the attribute says, the tree goes as a whole.
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(W(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(W(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
     return DeleteFileW(W(wide)) != 0;
   }
   WIN32_FIND_DATAW found;
@@ -127,7 +128,8 @@ bool DeleteTreeWide(const WString& wide) {
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(W(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    SetFileAttributesW(W(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
   return RemoveDirectoryW(W(wide)) != 0 && ok;
 }
 
@@ -136,7 +138,8 @@ WString FinalPath(const WString& wide) {
   HANDLE h = OpenEntry(wide, 0);
   if (h == INVALID_HANDLE_VALUE) return {};
   std::vector<wchar_t> buffer(MAX_PATH);
-  DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+  DWORD n =
+      GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
   if (n >= buffer.size()) {
     buffer.resize(n + 1);
     n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
@@ -483,8 +486,8 @@ bool File::Open(const std::string& path, Mode mode) {
       break;
   }
   // Shared like a POSIX file: others may read, write, rename or delete it.
-  HANDLE h = CreateFileW(W(Wide(path)), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(W(Wide(path)), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   if (mode == Mode::Write && !SetEndOfFile(h)) {
     const DWORD error = GetLastError();

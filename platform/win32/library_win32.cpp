@@ -15,7 +15,8 @@ bool Library::Load(const std::string& path) {
   // The full path: the library's own folder is then searched first for what
   // it imports, and nothing is searched for the library itself.
   wchar_t full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(reinterpret_cast<const wchar_t*>(wide.c_str()), MAX_PATH * 4, full, nullptr);
+  const DWORD n =
+      GetFullPathNameW(reinterpret_cast<const wchar_t*>(wide.c_str()), MAX_PATH * 4, full, nullptr);
   if (n == 0 || n >= MAX_PATH * 4) return false;
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   handle_ = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -25,9 +25,11 @@ std::string RuntimeFolder() {
     return {};
   }
   // Native paths are UTF-8 here.
-  const int len = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(folder.size()), nullptr, 0, nullptr, nullptr);
+  const int len =
+      WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(folder.size()), nullptr, 0, nullptr, nullptr);
   std::string native(static_cast<size_t>(len), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(folder.size()), native.data(), len, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(folder.size()), native.data(), len, nullptr,
+                      nullptr);
   return native;
 }
 

@@ -28,8 +28,8 @@ bool WellFormedGbk(std::string_view ansi) {
 // Strict conversion of well-formed text; false when the table lacks a character.
 bool GbkToWide(std::string_view ansi, std::u16string& out) {
   if (ansi.empty()) return true;
-  const int n = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
   if (n <= 0) return false;
   std::u16string wide(static_cast<size_t>(n), u'\0');
   MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()),
