@@ -66,8 +66,24 @@ LocalTime LocalNow() {
 
 int64_t UnixNow() { return NowIn100ns() / 10000000; }
 
-uint32_t TickCount() { return GetTickCount(); }
+// The performance counter rather than GetTickCount, whose steps of 10 to 16
+// ms make short intervals come out shorter than they were.
+uint32_t TickCount() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const int64_t ms = now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency;
+  return static_cast<uint32_t>(ms);
+}
 
-void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+// Sleep may end early by up to a timer step; the rest is slept again.
+void SleepMs(uint32_t milliseconds) {
+  const uint32_t start = TickCount();
+  for (uint32_t slept = 0; slept < milliseconds; slept = TickCount() - start) Sleep(milliseconds - slept);
+}
 
 }  // namespace platform

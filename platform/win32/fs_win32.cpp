@@ -258,8 +258,11 @@ bool CreateDirs(const std::string& path) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  // The system refuses a read-only target by itself.
-  return CopyFileW(W(Wide(from)), W(Wide(to)), failIfExists) != 0;
+  // Checked here as well: a system that maps the attribute onto permission
+  // bits (Wine) lets a privileged user write anyway.
+  const WString wideTo = Wide(to);
+  if (!failIfExists && IsReadOnlyWide(wideTo)) return Fail(ERROR_ACCESS_DENIED);
+  return CopyFileW(W(Wide(from)), W(wideTo), failIfExists) != 0;
 }
 
 bool MoveFile(const std::string& from, const std::string& to) {
@@ -282,6 +285,8 @@ bool DeleteFile(const std::string& path) {
   const DWORD attributes = OwnAttributes(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return RemoveLink(wide, attributes);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return Fail(ERROR_ACCESS_DENIED);
   return DeleteFileW(W(wide)) != 0;
 }
 
@@ -485,9 +490,11 @@ bool File::Open(const std::string& path, Mode mode) {
       disposition = OPEN_ALWAYS;
       break;
   }
+  const WString wide = Wide(path);
+  if (mode != Mode::Read && IsReadOnlyWide(wide)) return Fail(ERROR_ACCESS_DENIED);
   // Shared like a POSIX file: others may read, write, rename or delete it.
-  HANDLE h = CreateFileW(W(Wide(path)), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(W(wide), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   if (mode == Mode::Write && !SetEndOfFile(h)) {
     const DWORD error = GetLastError();
