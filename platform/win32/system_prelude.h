@@ -1,5 +1,6 @@
-// Included first in every C++ file of the Windows build (the build passes it
-// with -include): the system headers come in once, before anything else, and
+// Included first in every C++ file above the platform layer in the Windows
+// build (the build passes it with -include): the system headers come in once,
+// before anything else, and
 // the macros by which they rename functions and constants are then removed,
 // so that the names the platform layer declares (DeleteFile, CopyFile,
 // FindWindow, SendMessage, WM_COPYDATA, ...) mean the same in every file,

@@ -8,6 +8,7 @@
 #include "launcher/app/patch_app.h"
 #include "launcher/app/patch_dlg.h"
 #include "launcher/update/update_module.h"
+#include "platform/arguments.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,7 +32,8 @@ void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
 int main(int argc, char** argv) {
   // Arguments arrive in the system's encoding; the launcher works in GBK.
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(platform::text::Utf8ToAnsi(argv[i]));
+  for (const std::string& native : platform::NativeArguments(argc, argv))
+    arguments.push_back(platform::text::Utf8ToAnsi(native));
   PrepareScreen();
   CPatchApp app(RunMainWindow);
   app.InitInstance(arguments);
