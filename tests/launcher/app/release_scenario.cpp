@@ -37,8 +37,8 @@ void CopyInto(const std::string& source, const std::string& target) {
   fs::copy_file(source, target, fs::copy_options::overwrite_existing);
 }
 
-void CopyProgram(const std::string& program, const std::string& target) {
-  CopyInto(app_test::BinDir() + "/" + program, target);
+void CopyProgram(const ProgramSet& programs, const std::string& program, const std::string& target) {
+  CopyInto(programs.bin + "/" + program, target);
 }
 
 const std::string kSampleLayout =
@@ -68,17 +68,42 @@ bool IsLauncherOwnFile(const std::string& relative) {
   return std::regex_match(relative, kOwn);
 }
 
-// The ids of the processes running `program` (a path), also as a ".new"
-// copy or after it was replaced (" (deleted)").
-std::vector<int> ProcessesOf(const std::string& program) {
+std::string ReadLink(const fs::path& link) {
+  char target[4096];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// The program name a process was started as, without its folder.
+std::string StartedAs(const fs::path& process) {
+  const std::string arguments = ReadFile((process / "cmdline").string());
+  const std::string first = arguments.substr(0, arguments.find('\0'));
+  const size_t cut = first.find_last_of("/\\");
+  return cut == kNpos ? first : first.substr(cut + 1);
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && platform::NamesEqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The ids of the processes running one of `programs` of the folder `bin`,
+// also as a ".new" copy or after it was replaced (" (deleted)"). A Windows
+// program runs as Wine's loader: it is known by the name it was started as
+// and by its working folder, which is the game folder for everything the
+// launcher starts.
+std::vector<int> ProcessesOf(const std::string& bin, const std::vector<std::string>& programs) {
+  const std::string folder = fs::canonical(bin).string();
   std::vector<int> found;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    char target[4096];
-    const ssize_t n = readlink((entry.path() / "exe").c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(program, 0) == 0) {
-      found.push_back(std::stoi(name));
+    const std::string exe = ReadLink(entry.path() / "exe");
+    const bool underWine = exe.find("/wine") != kNpos && ReadLink(entry.path() / "cwd") == folder;
+    for (const std::string& program : programs) {
+      if (exe.rfind(folder + "/" + program, 0) == 0 || (underWine && StartsWithNoCase(StartedAs(entry.path()), program))) {
+        found.push_back(std::stoi(name));
+        break;
+      }
     }
   }
   return found;
@@ -86,10 +111,7 @@ std::vector<int> ProcessesOf(const std::string& program) {
 
 // The launchers and downloader programs whose program is in `bin`.
 std::vector<int> UpdaterProcesses(const std::string& bin) {
-  const std::string folder = fs::canonical(bin).string();
-  std::vector<int> found = ProcessesOf(folder + "/launcher.exe");
-  for (int pid : ProcessesOf(folder + "/Fetcher.exe")) found.push_back(pid);
-  return found;
+  return ProcessesOf(bin, {"launcher.exe", "Fetcher.exe"});
 }
 
 }  // namespace
@@ -127,7 +149,14 @@ FileList ReadPackEntries(const std::string& bin) {
   return entries;
 }
 
-ReleaseScenario::ReleaseScenario(const std::string& serverBlock) : server_(serverBlock) {}
+ProgramSet ThisBuildPrograms() { return {app_test::BinDir(), "sample_game", "", false}; }
+
+#ifdef LAUNCHER_WINDOWS_BIN
+ProgramSet WindowsPrograms() { return {LAUNCHER_WINDOWS_BIN, "sample_game.exe", "wine", true}; }
+#endif
+
+ReleaseScenario::ReleaseScenario(const std::string& serverBlock, ProgramSet programs)
+    : programs_(std::move(programs)), server_(serverBlock) {}
 
 ReleaseScenario::~ReleaseScenario() {
   if (launcher_.IsStarted()) WaitLaunchersGone();
@@ -137,12 +166,12 @@ std::string ReleaseScenario::MakeRelease(const ReleasePlan& plan) {
   const std::string root = dir_ / (std::string("release-") + plan.name);
   fs::remove_all(root);
   const bool b = plan.name == 'B';
-  std::string launcher = ReadFile(app_test::BinDir() + "/launcher.exe");
+  std::string launcher = ReadFile(programs_.bin + "/launcher.exe");
   if (b) launcher += "\n# release B\n";  // a program still, with another MD5
   WriteFile(root + "/Bin/launcher.exe", launcher);
   chmod((root + "/Bin/launcher.exe").c_str(), 0755);
-  CopyProgram("Fetcher.exe", root + "/Bin/Fetcher.exe");
-  CopyProgram("sample_game", root + "/Bin/Game.exe");
+  CopyProgram(programs_, "Fetcher.exe", root + "/Bin/Fetcher.exe");
+  CopyProgram(programs_, programs_.game, root + "/Bin/Game.exe");
   CopyInto(kSampleLayout, root + "/Bin/LauncherCfg/NewLauncherCfg.xml");
   WriteFile(root + "/Bin/LauncherCfg/NewUpdateCfg.xml",
             UpdateCfg(plan.version, plan.inner, server_.Url("/")));
@@ -174,9 +203,9 @@ void ReleaseScenario::Publish(const std::string& release, const std::string& opt
 }
 
 void ReleaseScenario::NewGameFolder(bool withMainPack) {
-  CopyProgram("launcher.exe", Bin() + "/launcher.exe");
-  CopyProgram("Fetcher.exe", Bin() + "/Fetcher.exe");
-  CopyProgram("tally.dll", Bin() + "/tally.dll");
+  CopyProgram(programs_, "launcher.exe", Bin() + "/launcher.exe");
+  CopyProgram(programs_, "Fetcher.exe", Bin() + "/Fetcher.exe");
+  CopyProgram(programs_, "tally.dll", Bin() + "/tally.dll");
   setenv("TALLY_OUTPUT", (dir_ / "tally.txt").c_str(), 1);
   CopyInto(kSampleLayout, Bin() + "/LauncherCfg/NewLauncherCfg.xml");
   WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("0", 1, server_.Url("/")));
@@ -187,7 +216,7 @@ void ReleaseScenario::NewGameFolder(bool withMainPack) {
 }
 
 void ReleaseScenario::StartLauncher(const std::string& arguments) {
-  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec ./launcher.exe " + arguments +
+  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec " + programs_.runner + " ./launcher.exe " + arguments +
                                                     " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
 }
 
@@ -269,7 +298,7 @@ void ReleaseScenario::PostToLauncherWindow(uint32_t message) {
 }
 
 std::vector<int> ReleaseScenario::LauncherProcesses() const {
-  return ProcessesOf(fs::canonical(Bin()).string() + "/launcher.exe");
+  return ProcessesOf(Bin(), {"launcher.exe"});
 }
 
 bool ReleaseScenario::SignalLaunchers(int signal) const {

@@ -49,10 +49,23 @@ struct ReleasePlan {
   int packFiles = 0;         // more pack files, "data/many/NNNN.bin", for installs that take a while
 };
 
+// The programs a scenario ships and runs: this build's own, or the Windows
+// build's, which run under Wine while the servers and release tools stay here.
+struct ProgramSet {
+  std::string bin;        // the folder they were built into
+  std::string game;       // the sample game's file there, shipped as "Game.exe"
+  std::string runner;     // what starts a program ("" starts it directly)
+  bool windows = false;
+};
+ProgramSet ThisBuildPrograms();
+#ifdef LAUNCHER_WINDOWS_BIN
+ProgramSet WindowsPrograms();
+#endif
+
 class ReleaseScenario : public ::testing::Test {
  protected:
   // `serverBlock` goes into nginx's server block (e.g. a slow location).
-  explicit ReleaseScenario(const std::string& serverBlock = "");
+  explicit ReleaseScenario(const std::string& serverBlock = "", ProgramSet programs = ThisBuildPrograms());
   ~ReleaseScenario() override;
 
   // Writes the release folder of `plan` and returns its path.
@@ -122,6 +135,7 @@ class ReleaseScenario : public ::testing::Test {
   std::string WaitGameOutput() const;
   void ForgetGameOutput() const;
 
+  const ProgramSet programs_;
   app_test::IsolatedUserFolders folders_;
   testing_support::TempDir dir_;
   testing_support::NginxServer server_;
