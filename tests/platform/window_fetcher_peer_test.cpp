@@ -85,12 +85,12 @@ TEST_F(FetcherPeer, AnswersTheDownloadOrderAndTheStopWithItsScript) {
   WriteFile("src.bin", std::string("\x05\0\0\0zlib", 8));
   platform::fs::CreateDirs("LauncherCfg\\PatchTemp");
   // Started as the launcher starts it: no arguments, settings from the environment.
-  setenv("FAKE_FETCHER_SCRIPT", "fetch.script", 1);
-  setenv("FAKE_FETCHER_RECORD", "fetcher.txt", 1);
+  window_test::SetEnv("FAKE_FETCHER_SCRIPT", "fetch.script");
+  window_test::SetEnv("FAKE_FETCHER_RECORD", "fetcher.txt");
   Process fetcher;
   bool started = fetcher.Start(BinPath("fake_fetcher"), {});
-  unsetenv("FAKE_FETCHER_SCRIPT");
-  unsetenv("FAKE_FETCHER_RECORD");
+  window_test::SetEnv("FAKE_FETCHER_SCRIPT", nullptr);
+  window_test::SetEnv("FAKE_FETCHER_RECORD", nullptr);
   ASSERT_TRUE(started);
 
   WindowHandle f = 0;
