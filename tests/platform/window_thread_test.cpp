@@ -100,13 +100,18 @@ TEST_F(WindowThreads, WindowsThatSendToEachOtherDoNotDeadlock) {
 }
 
 TEST_F(WindowThreads, SendMessageTimeoutGivesUpOnABusyOwner) {
-  std::promise<void> release;
+  std::promise<void> busy, release;
   std::shared_future<void> released = release.get_future().share();
   OwnerThread owner([&](WindowHandle, uint32_t m, WParam, LParam) -> LResult {
-    if (m == kAsk) released.wait();
+    if (m == kAsk) {
+      busy.set_value();
+      released.wait();
+    }
     return 5;
   });
   platform::PostMessage(owner.window(), kAsk, 0, 0);  // keeps the owner busy
+  // Windows serves a sent message ahead of a posted one not yet taken.
+  busy.get_future().wait();
   LResult result = -1;
   EXPECT_FALSE(platform::SendMessageTimeout(owner.window(), platform::WM_NULL, 0, 0, 50, &result));
   EXPECT_EQ(errno, ETIMEDOUT);
