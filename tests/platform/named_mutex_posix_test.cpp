@@ -12,12 +12,12 @@ using platform::NamedMutex;
 
 constexpr char kName[] = "{D8337120-1C3E-46b2-8A89-A6A303EB5182}";
 
-class NamedMutexTest : public ::testing::Test {
+class NamedMutexPosix : public ::testing::Test {
  protected:
   window_test::RuntimeFolderScope runtime_;
 };
 
-TEST_F(NamedMutexTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
+TEST_F(NamedMutexPosix, ARuntimeFolderOthersMayWriteIsNotUsed) {
   NamedMutex probe;
   ASSERT_EQ(probe.Create("probe"), NamedMutex::Result::Created);  // makes the folder
   probe.Release();
