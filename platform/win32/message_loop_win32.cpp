@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/message_loop.h"
-#include "platform/win32/windows_undef.h"
+#include "platform/win32/system_prelude.h"
 #include "platform/window.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 
 #include "platform/named_mutex.h"
 #include "platform/text.h"
-#include "platform/win32/windows_undef.h"
+#include "platform/win32/system_prelude.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/text.h"
-#include "platform/win32/windows_undef.h"
+#include "platform/win32/system_prelude.h"
 #include "platform/window.h"
 
 namespace platform {
