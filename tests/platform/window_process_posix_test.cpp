@@ -54,6 +54,29 @@ TEST_F(WindowProcessesPosix, TheFilesOfAKilledProcessAreClearedByASearch) {
   EXPECT_NE(stat((base + ".sock").c_str(), &st), 0);
 }
 
+TEST_F(WindowProcessesPosix, ASendToAnotherProcessIsHandledAfterThePostBeforeIt) {
+  testing_support::TempDir work;
+  std::string record = work / "record.txt";
+  window_test::SetEnv("FAKE_CLIENT_RECORD", record.c_str());
+  Process client;
+  bool started = client.Start(BinPath("fake_client"), {});
+  window_test::SetEnv("FAKE_CLIENT_RECORD", nullptr);
+  ASSERT_TRUE(started);
+  WindowHandle h = 0;
+  ASSERT_TRUE(platform::PumpMessagesUntil(
+      [&] { return (h = platform::FindWindow("VESKCLIENTWND", nullptr)); }, 10000));
+  EXPECT_TRUE(platform::PostMessage(h, platform::WM_USER + 6, 1, 2));
+  const char name[] = "a.gz";
+  platform::CopyDataStruct copy{4026, sizeof name, name};
+  EXPECT_EQ(platform::SendMessage(h, platform::WM_COPYDATA, 0, reinterpret_cast<LParam>(&copy)), 5);
+  EXPECT_TRUE(platform::PostMessage(h, platform::WM_CLOSE, 0, 0));
+  int code = -1;
+  ASSERT_EQ(client.WaitForExit(10000, &code), Process::Wait::Exited);
+  std::vector<std::string> expected = {"ready " + std::to_string(h), "message 1030 1 2",
+                                       "copydata 4026 612e677a00", "message 16 0 0", "exit 0"};
+  EXPECT_EQ(window_test::ReadLines(record), expected);
+}
+
 TEST_F(WindowProcessesPosix, AMessageFromAnotherUserNeverReachesTheWindow) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   int handled = 0;

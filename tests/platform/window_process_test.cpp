@@ -109,6 +109,8 @@ TEST_F(WindowProcesses, ClientWindowIsFoundAndAnswersSentPostedAndCopyData) {
 
   EXPECT_EQ(platform::SendMessage(h, platform::WM_USER + 5, 10, 20), 31);
   EXPECT_TRUE(platform::PostMessage(h, platform::WM_USER + 6, 1, 2));
+  // Windows would serve the next send ahead of the post if it still waited.
+  ASSERT_TRUE(window_test::WaitForLineStarting(Record(), "message 1030 "));
   const char name[] = "a.gz";
   CopyDataStruct copy{4026, sizeof name, name};
   EXPECT_EQ(platform::SendMessage(h, platform::WM_COPYDATA, 0, reinterpret_cast<LParam>(&copy)), 5);
