@@ -1,7 +1,9 @@
 // The message loop of the calling thread: the messages posted and sent to
-// its windows and their timers. Headless programs run it themselves; a GUI
-// toolkit's own loop can drive it instead by watching MessageLoopFd() and
-// calling DispatchPendingMessages() whenever the descriptor is readable.
+// its windows and their timers. Headless programs run it themselves. On
+// POSIX a GUI toolkit's own loop can drive it instead by watching
+// MessageLoopFd() and calling DispatchPendingMessages() whenever the
+// descriptor is readable; on Windows the toolkit's loop is the system's and
+// serves these windows by itself.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +11,9 @@
 
 namespace platform {
 
-// Handles messages until PostQuitMessage is called on this thread; returns
-// its code. Loops may nest (a modal loop inside a handler).
+// Handles messages until PostQuitMessage is called on this thread (on
+// Windows also a WM_QUIT that other code posts); returns its code. Loops may
+// nest (a modal loop inside a handler).
 int RunMessageLoop();
 // Ends the innermost running loop of the calling thread after the current
 // message.
@@ -22,7 +25,8 @@ void PostQuitMessage(int exitCode);
 bool PumpMessagesUntil(const std::function<bool()>& done, uint32_t timeoutMs);
 
 // A descriptor that becomes readable when messages or timers of the calling
-// thread are waiting; valid as long as the thread lives.
+// thread are waiting; valid as long as the thread lives. -1 on Windows, which
+// has none (its toolkits dispatch the thread's messages themselves).
 int MessageLoopFd();
 // Handles what is waiting now without blocking. False when PostQuitMessage
 // was called (the code is stored in *exitCode when given).

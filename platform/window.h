@@ -3,7 +3,9 @@
 // message loop (message_loop.h). Windows created as findable can be found and
 // reached from other processes of the same user.
 //
-// Handles are opaque numbers that mean the same window in every process.
+// Handles are opaque numbers that mean the same window in every process (on
+// Windows the HWND). On POSIX the layer emulates the system's windows with
+// sockets in the user's runtime folder.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +41,12 @@ struct CopyDataStruct {
 using WindowProc =
     std::function<LResult(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)>;
 
-// Creates a window owned by the calling thread. A findable window is
-// registered in the user's runtime folder under its class and title, so that
-// FindWindow and the messages of other processes reach it. 0 on failure.
+// Creates a window owned by the calling thread; it is never shown. A
+// findable window can be found by FindWindow in other processes (on Windows a
+// hidden top-level window, on POSIX an entry in the user's runtime folder);
+// the others only in this process (on Windows message-only windows). The
+// procedure gets the messages named above, WM_USER and up, and registered
+// ones, never the system's own. 0 on failure.
 WindowHandle CreateWindow(const std::string& className, const std::string& title, WindowProc proc,
                           bool findable = true);
 // Only the owning thread destroys its window. Senders still waiting for it get 0.
@@ -53,8 +58,9 @@ std::string GetWindowText(WindowHandle window);
 bool IsWindow(WindowHandle window);
 
 // A window whose class and title both match, compared without regard to ASCII
-// case; a null argument matches anything. Windows of this process and
-// findable windows of other processes of the same user; 0 when none.
+// case; a null argument matches anything. Windows of this process first, then
+// findable windows of other processes of the same user (on Windows any
+// top-level window FindWindowW finds, class and title as GBK); 0 when none.
 WindowHandle FindWindow(const char* className, const char* title);
 
 // Delivers the message and returns the procedure's result. The calling thread
@@ -66,10 +72,11 @@ LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam
 // As SendMessage, giving up after timeoutMs; false on time-out or failure.
 bool SendMessageTimeout(WindowHandle window, uint32_t message, WParam wParam, LParam lParam,
                         uint32_t timeoutMs, LResult* result);
-// Order: a loop handles posted and sent messages in the order they arrived.
-// While a thread waits in SendMessage it handles only sent messages, so there
-// a posted message can be overtaken by messages sent after it (as on the
-// target system).
+// Order: posted messages are handled in the order they were posted. On POSIX
+// a loop handles posted and sent messages in the order they arrived; on
+// Windows messages sent from other threads and processes are handled ahead
+// of posted ones. Either way, while a thread waits in SendMessage it handles
+// only sent messages.
 //
 // Queues the message for the owner's loop and returns. WM_COPYDATA cannot be
 // posted (its data would be gone by then).

@@ -50,15 +50,16 @@ NamedMutex::Result NamedMutex::Create(const std::string& name) {
     errno = err;
     return err == EWOULDBLOCK ? Result::AlreadyExists : Result::Failed;
   }
-  fd_ = fd;
+  handle_ = fd;
   return Result::Created;
 }
 
 void NamedMutex::Release() {
-  if (fd_ < 0) return;
-  flock(fd_, LOCK_UN);
-  close(fd_);
-  fd_ = -1;
+  if (handle_ == kNone) return;
+  int fd = static_cast<int>(handle_);
+  flock(fd, LOCK_UN);
+  close(fd);
+  handle_ = kNone;
 }
 
 }  // namespace platform

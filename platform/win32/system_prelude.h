@@ -12,6 +12,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+// Before the undefs: their declarations use WM_USER.
+#include <shellapi.h>
+#include <shlobj.h>
 
 #undef CopyFile
 #undef CreateDirectory

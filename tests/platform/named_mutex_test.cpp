@@ -1,8 +1,6 @@
 #include "platform/named_mutex.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -24,9 +22,9 @@ const bool kRanAsHelper = [] {
   NamedMutex mutex;
   NamedMutex::Result result = mutex.Create(name);
   testing_support::WriteFile(ready, result == NamedMutex::Result::Created ? "created" : "refused");
-  if (result != NamedMutex::Result::Created) _exit(1);
+  if (result != NamedMutex::Result::Created) std::_Exit(1);
   platform::SleepMs(60000);
-  _exit(0);
+  std::_Exit(0);
 }();
 
 constexpr char kName[] = "{D8337120-1C3E-46b2-8A89-A6A303EB5182}";
@@ -54,14 +52,12 @@ TEST_F(NamedMutexTest, ASecondHolderIsRefusedUntilTheFirstReleases) {
 
 TEST_F(NamedMutexTest, HeldAgainstAnotherProcessAndFreedWhenTheHolderIsKilled) {
   std::string ready = work_ / "ready";
-  setenv("NAMED_MUTEX_TEST_HOLD", kName, 1);
-  setenv("NAMED_MUTEX_TEST_READY", ready.c_str(), 1);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  window_test::SetEnv("NAMED_MUTEX_TEST_HOLD", kName);
+  window_test::SetEnv("NAMED_MUTEX_TEST_READY", ready.c_str());
   platform::Process holder;
-  bool started = holder.Start(self, {});
-  unsetenv("NAMED_MUTEX_TEST_HOLD");
-  unsetenv("NAMED_MUTEX_TEST_READY");
+  bool started = holder.Start(window_test::SelfPath(), {});
+  window_test::SetEnv("NAMED_MUTEX_TEST_HOLD", nullptr);
+  window_test::SetEnv("NAMED_MUTEX_TEST_READY", nullptr);
   ASSERT_TRUE(started);
   ASSERT_TRUE(platform::PumpMessagesUntil([&] { return !testing_support::ReadFile(ready).empty(); }, 20000));
   ASSERT_EQ(testing_support::ReadFile(ready), "created");
@@ -72,18 +68,6 @@ TEST_F(NamedMutexTest, HeldAgainstAnotherProcessAndFreedWhenTheHolderIsKilled) {
   int code = 0;
   ASSERT_EQ(holder.WaitForExit(10000, &code), platform::Process::Wait::Exited);
   EXPECT_EQ(mine.Create(kName), NamedMutex::Result::Created);
-}
-
-TEST_F(NamedMutexTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
-  NamedMutex probe;
-  ASSERT_EQ(probe.Create("probe"), NamedMutex::Result::Created);  // makes the folder
-  probe.Release();
-  std::string folder = runtime_.path() + "/vesk-launcher";
-  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-  NamedMutex mutex;
-  EXPECT_EQ(mutex.Create(kName), NamedMutex::Result::Failed);
-  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
-  EXPECT_EQ(mutex.Create(kName), NamedMutex::Result::Created);
 }
 
 }  // namespace

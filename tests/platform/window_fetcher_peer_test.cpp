@@ -85,37 +85,43 @@ TEST_F(FetcherPeer, AnswersTheDownloadOrderAndTheStopWithItsScript) {
   WriteFile("src.bin", std::string("\x05\0\0\0zlib", 8));
   platform::fs::CreateDirs("LauncherCfg\\PatchTemp");
   // Started as the launcher starts it: no arguments, settings from the environment.
-  setenv("FAKE_FETCHER_SCRIPT", "fetch.script", 1);
-  setenv("FAKE_FETCHER_RECORD", "fetcher.txt", 1);
+  window_test::SetEnv("FAKE_FETCHER_SCRIPT", "fetch.script");
+  window_test::SetEnv("FAKE_FETCHER_RECORD", "fetcher.txt");
   Process fetcher;
   bool started = fetcher.Start(BinPath("fake_fetcher"), {});
-  unsetenv("FAKE_FETCHER_SCRIPT");
-  unsetenv("FAKE_FETCHER_RECORD");
+  window_test::SetEnv("FAKE_FETCHER_SCRIPT", nullptr);
+  window_test::SetEnv("FAKE_FETCHER_RECORD", nullptr);
   ASSERT_TRUE(started);
 
   WindowHandle f = 0;
   ASSERT_TRUE(
       platform::PumpMessagesUntil([&] { return (f = platform::FindWindow(nullptr, "Fetcher.exe")); }, 10000));
   // The order comes from a worker thread while the window's thread runs its
-  // loop, so the reports arrive in the order the downloader made them.
+  // loop, so the sent reports arrive in the order the downloader made them.
+  // The posted one may come later on Windows, which handles a message sent
+  // from another process ahead of a waiting post.
   std::atomic<LResult> answer{-1};
   std::thread order([&] { answer = platform::SendMessage(f, 4024, 0, 0); });
-  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return Got(4028); }, 10000));
+  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return Got(4028) && Got(4025); }, 10000));
   order.join();
   EXPECT_EQ(answer.load(), 1);
   ASSERT_EQ(received_.size(), 5u);
-  EXPECT_EQ(received_[0].message, 4025u);
-  EXPECT_EQ(received_[1].kind, 4026u);
-  EXPECT_EQ(received_[1].bytes, std::string("a.gz", 5));
-  EXPECT_EQ(received_[2].kind, 4027u);
-  ASSERT_EQ(received_[2].bytes.size(), 276u);
-  EXPECT_EQ(received_[2].bytes[264], 0);
-  EXPECT_EQ(U32At(received_[2].bytes, 268), 50u);
-  EXPECT_EQ(U32At(received_[2].bytes, 272), 1000u);
-  EXPECT_EQ(received_[3].kind, 4035u);
-  EXPECT_EQ(U32At(received_[3].bytes, 4), 2000u);
-  EXPECT_EQ(received_[3].bytes[264], 1);
-  EXPECT_EQ(received_[4].message, 4028u);
+  std::vector<Received> sent;
+  for (auto& r : received_) {
+    if (r.message != 4025) sent.push_back(r);
+  }
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].kind, 4026u);
+  EXPECT_EQ(sent[0].bytes, std::string("a.gz", 5));
+  EXPECT_EQ(sent[1].kind, 4027u);
+  ASSERT_EQ(sent[1].bytes.size(), 276u);
+  EXPECT_EQ(sent[1].bytes[264], 0);
+  EXPECT_EQ(U32At(sent[1].bytes, 268), 50u);
+  EXPECT_EQ(U32At(sent[1].bytes, 272), 1000u);
+  EXPECT_EQ(sent[2].kind, 4035u);
+  EXPECT_EQ(U32At(sent[2].bytes, 4), 2000u);
+  EXPECT_EQ(sent[2].bytes[264], 1);
+  EXPECT_EQ(sent[3].message, 4028u);
   EXPECT_EQ(ReadFile("LauncherCfg/PatchTemp/a"), ReadFile("src.bin"));
 
   EXPECT_EQ(platform::SendMessage(f, 4030, 0, 0), 0);

@@ -7,28 +7,39 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/message_loop.h"
+#include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
 namespace window_test {
 
+// Sets (or with nullptr removes) a variable of this process's environment,
+// which programs it starts inherit.
+inline void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");  // an empty value removes it
+#else
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+#endif
+}
+
 // Points XDG_RUNTIME_DIR at a fresh folder for the lifetime of the object,
-// so that tests running side by side never see each other's windows.
+// so that tests running side by side never see each other's windows. On
+// Windows the system keeps the windows and nothing reads the variable.
 class RuntimeFolderScope {
  public:
   RuntimeFolderScope() {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     hadOld_ = old != nullptr;
     if (old) old_ = old;
-    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    SetEnv("XDG_RUNTIME_DIR", dir_.path().c_str());
   }
-  ~RuntimeFolderScope() {
-    if (hadOld_) {
-      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
+  ~RuntimeFolderScope() { SetEnv("XDG_RUNTIME_DIR", hadOld_ ? old_.c_str() : nullptr); }
   const std::string& path() const { return dir_.path(); }
 
  private:
@@ -37,8 +48,19 @@ class RuntimeFolderScope {
   bool hadOld_ = false;
 };
 
+// This test program, as a native path.
+inline std::string SelfPath() { return platform::ToNativePath(platform::fs::ProgramPath()); }
+
+// A test peer beside this test program. Its folder, not the build's, so that
+// it holds on Windows, where the build folder's name is a Unix path.
 inline std::string BinPath(const std::string& program) {
-  return std::string(LAUNCHER_BIN_DIR) + "/" + program;
+  std::string self = SelfPath();
+  std::string folder = self.substr(0, self.find_last_of("/\\") + 1);
+#ifdef _WIN32
+  return folder + program + ".exe";
+#else
+  return folder + program;
+#endif
 }
 
 inline std::vector<std::string> ReadLines(const std::string& path) {

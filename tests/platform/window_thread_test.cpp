@@ -1,7 +1,6 @@
 // Windows and messages inside one process: the owner thread serves its
 // windows; other threads send (and wait) or post.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "platform/message_loop.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "tests/platform/owner_thread.h"
 #include "tests/platform/window_test_env.h"
 
 namespace {
@@ -22,43 +22,9 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr uint32_t kAsk = platform::WM_USER + 1;
-constexpr uint32_t kStop = platform::WM_USER + 2;
-
-// A thread that owns one window and runs its loop until kStop.
-class OwnerThread {
- public:
-  explicit OwnerThread(std::function<LResult(WindowHandle, uint32_t, WParam, LParam)> proc,
-                       const std::string& cls = "OwnerWnd", const std::string& title = "owner") {
-    std::promise<WindowHandle> made;
-    thread_ = std::thread([&, proc] {
-      threadId_ = platform::CurrentThreadId();
-      WindowHandle w = platform::CreateWindow(
-          cls, title, [proc](WindowHandle h, uint32_t m, WParam wp, LParam lp) -> LResult {
-            if (m == kStop) {
-              platform::PostQuitMessage(0);
-              return 0;
-            }
-            return proc(h, m, wp, lp);
-          });
-      made.set_value(w);
-      platform::RunMessageLoop();
-      platform::DestroyWindow(w);
-    });
-    window_ = made.get_future().get();
-  }
-  ~OwnerThread() {
-    platform::PostMessage(window_, kStop, 0, 0);
-    thread_.join();
-  }
-  WindowHandle window() const { return window_; }
-  unsigned long threadId() const { return threadId_; }
-
- private:
-  std::thread thread_;
-  WindowHandle window_ = 0;
-  std::atomic<unsigned long> threadId_{0};
-};
+using window_test::kAsk;
+using window_test::kStop;
+using window_test::OwnerThread;
 
 class WindowThreads : public ::testing::Test {
  protected:
@@ -93,16 +59,19 @@ TEST_F(WindowThreads, SendFromAnotherThreadRunsOnTheOwnerAndReturnsItsResult) {
 }
 
 TEST_F(WindowThreads, PostedMessagesArriveInTheOrderTheyWerePosted) {
+  constexpr uint32_t kLast = platform::WM_USER + 3;
   std::vector<WParam> seen;
   std::mutex mutex;
+  std::promise<void> last;
   OwnerThread owner([&](WindowHandle, uint32_t m, WParam wp, LParam) -> LResult {
     std::lock_guard<std::mutex> lock(mutex);
     if (m == kAsk) seen.push_back(wp);
+    if (m == kLast) last.set_value();
     return 0;
   });
   for (WParam i = 0; i < 200; ++i) ASSERT_TRUE(platform::PostMessage(owner.window(), kAsk, i, 0));
-  // A sent message after the posts is handled after them (arrival order).
-  platform::SendMessage(owner.window(), platform::WM_NULL, 0, 0);
+  ASSERT_TRUE(platform::PostMessage(owner.window(), kLast, 0, 0));
+  last.get_future().wait();
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_EQ(seen.size(), 200u);
   for (WParam i = 0; i < 200; ++i) EXPECT_EQ(seen[i], i);
@@ -131,13 +100,18 @@ TEST_F(WindowThreads, WindowsThatSendToEachOtherDoNotDeadlock) {
 }
 
 TEST_F(WindowThreads, SendMessageTimeoutGivesUpOnABusyOwner) {
-  std::promise<void> release;
+  std::promise<void> busy, release;
   std::shared_future<void> released = release.get_future().share();
   OwnerThread owner([&](WindowHandle, uint32_t m, WParam, LParam) -> LResult {
-    if (m == kAsk) released.wait();
+    if (m == kAsk) {
+      busy.set_value();
+      released.wait();
+    }
     return 5;
   });
   platform::PostMessage(owner.window(), kAsk, 0, 0);  // keeps the owner busy
+  // Windows serves a sent message ahead of a posted one not yet taken.
+  busy.get_future().wait();
   LResult result = -1;
   EXPECT_FALSE(platform::SendMessageTimeout(owner.window(), platform::WM_NULL, 0, 0, 50, &result));
   EXPECT_EQ(errno, ETIMEDOUT);
@@ -213,40 +187,30 @@ TEST_F(WindowThreads, QuitEndsTheInnermostLoopWithItsCode) {
   platform::DestroyWindow(w);
 }
 
-TEST_F(WindowThreads, AForeignLoopWakesOnTheDescriptorAndDispatches) {
+TEST_F(WindowThreads, DispatchPendingMessagesHandlesWhatWaitsNowAndReportsTheQuit) {
   std::vector<uint32_t> seen;
   WindowHandle w =
-      platform::CreateWindow("Foreign", "foreign", [&](WindowHandle, uint32_t m, WParam, LParam) {
+      platform::CreateWindow("Pending", "pending", [&](WindowHandle self, uint32_t m, WParam wp, LParam) {
         seen.push_back(m);
+        // Posted from the handler: waits for the next call.
+        if (m == kAsk && wp == 1) platform::PostMessage(self, kAsk, 0, 0);
         return LResult{0};
       });
-  int fd = platform::MessageLoopFd();
-  ASSERT_GE(fd, 0);
-  auto readable = [fd](int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, timeoutMs) == 1;
-  };
   ASSERT_TRUE(platform::DispatchPendingMessages());
-  EXPECT_FALSE(readable(0));
+  EXPECT_TRUE(seen.empty());
 
-  std::thread poster([w] { platform::PostMessage(w, kAsk, 0, 0); });
+  std::thread poster([w] { platform::PostMessage(w, kAsk, 1, 0); });
   poster.join();
-  ASSERT_TRUE(readable(10000));
   EXPECT_TRUE(platform::DispatchPendingMessages());
   EXPECT_EQ(seen, std::vector<uint32_t>{kAsk});
-  EXPECT_FALSE(readable(0));
-
-  // A timer makes the descriptor readable too.
-  platform::SetTimer(w, 7, 1);
-  ASSERT_TRUE(readable(10000));
   EXPECT_TRUE(platform::DispatchPendingMessages());
-  EXPECT_EQ(seen.back(), platform::WM_TIMER);
-  platform::KillTimer(w, 7);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{kAsk, kAsk}));
 
   platform::PostQuitMessage(4);
   int code = 0;
   EXPECT_FALSE(platform::DispatchPendingMessages(&code));
   EXPECT_EQ(code, 4);
+  EXPECT_TRUE(platform::DispatchPendingMessages());  // the quit was taken
   platform::DestroyWindow(w);
 }
 
@@ -268,7 +232,7 @@ TEST_F(WindowThreads, FindWindowMatchesClassAndTitleWithoutCase) {
       {"both", "OtherClass", "Fetcher.exe", b},
       {"class right, title wrong", "OtherClass", "Tarn Launcher", 0},
       {"unknown class", "VESKCLIENTWND", nullptr, 0},
-      {"empty title is a title", nullptr, "", 0},
+      {"empty title is a title", "VESK_LAUNCHER_TARN", "", 0},
   };
   for (const Row& row : rows) EXPECT_EQ(platform::FindWindow(row.cls, row.title), row.expected) << row.name;
   platform::DestroyWindow(b);

@@ -8,7 +8,7 @@ std::FILE* g_record = nullptr;
 }  // namespace
 
 void OpenRecord(const char* path) {
-  if (path && *path) g_record = std::fopen(path, "a");
+  if (path && *path) g_record = std::fopen(path, "ab");
 }
 
 void Record(const std::string& line) {
