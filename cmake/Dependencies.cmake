@@ -1,4 +1,10 @@
-# The specified third-party libraries, all from Debian packages (scripts/packages/).
+# The specified third-party libraries: from Debian packages (scripts/packages/)
+# on Linux, cross-built from Debian's sources by scripts/windows-deps.sh for
+# Windows, under the same target names.
+if(WIN32)
+  include(WindowsDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)

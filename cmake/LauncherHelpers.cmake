@@ -17,10 +17,17 @@ function(launcher_library name)
 endfunction()
 
 # launcher_test(<name> [DEPS ...] [LABELS ...])
-# One GoogleTest program per test folder, made of every .cpp in it.
+# One GoogleTest program per test folder, made of every .cpp in it. Files
+# named *_posix_test.cpp test what only the POSIX layer does, *_win32_test.cpp
+# what only the Windows one does; each builds on its own system only.
 function(launcher_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_posix_test\\.cpp$")
+  else()
+    list(FILTER srcs EXCLUDE REGEX "_win32_test\\.cpp$")
+  endif()
   if(NOT srcs)
     return()  # no tests in this folder yet
   endif()
@@ -28,8 +35,8 @@ function(launcher_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
-    LAUNCHER_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    LAUNCHER_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
+    LAUNCHER_SOURCE_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_SOURCE_DIR}"
+    LAUNCHER_BIN_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 

@@ -1,6 +1,6 @@
 // The common application-data folder shared by all users' programs (where
 // the game platform keeps its settings): $VESK_COMMON_APPDATA when set,
-// otherwise /var/lib.
+// otherwise the system's (CSIDL_COMMON_APPDATA) on Windows, /var/lib on POSIX.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
-// Administrator rights. What they give the launcher on its target system is
-// the right to change its own program folder; here the check answers exactly
-// that: may this process write into the folder of the running program.
+// Administrator rights. On Windows: the process token is elevated (before
+// Vista: the user is in the Administrators group). What they give the
+// launcher is the right to change its own program folder, so on POSIX the
+// check answers exactly that: may this process write into the folder of the
+// running program.
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
-// The last error of the calling thread, for log lines that print one.
+// The last error of the calling thread, for log lines that print one: errno
+// on POSIX, GetLastError() on Windows (where the layer's failures leave a
+// Windows error code).
 #pragma once
 
 #include <string>

@@ -1,11 +1,13 @@
 // Files and folders. Every path is a launcher path (see path.h). Failures
 // return false / -1 and leave the reason in platform::LastError().
 //
-// The update formats carry no file modes, so the layer keeps them: a file
-// written over another keeps that file's permission bits, and a new file that
-// begins with an ELF header or "#!" is made executable. A read-only file (no
-// write permission bits) refuses writing, replacing and deleting, as the
-// target system's read-only attribute does, also for a privileged user.
+// Read-only is the read-only attribute on Windows and "no write permission
+// bits" on POSIX; either way the file refuses writing, replacing and
+// deleting, also for a privileged user.
+//
+// POSIX only: the update formats carry no file modes, so the layer keeps
+// them: a file written over another keeps that file's permission bits, and a
+// new file that begins with an ELF header or "#!" is made executable.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +15,20 @@
 #include <string>
 #include <vector>
 
+// <windows.h> turns these names into macros; the layer's own functions win.
+#ifdef _WIN32
+#undef CopyFile
+#undef MoveFile
+#undef DeleteFile
+#endif
+
 namespace platform::fs {
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsFile(const std::string& path);
-// Whether the last component of `path` is a symbolic link (not followed).
+// Whether the last component of `path` is a symbolic link (not followed); on
+// Windows every reparse point (symbolic link, junction) counts as one.
 bool IsLink(const std::string& path);
 // Size in bytes; -1 when the file does not exist or is not a regular file.
 int64_t FileSize(const std::string& path);
@@ -101,7 +111,7 @@ class File {
   File& operator=(File&& other) noexcept;
 
   bool Open(const std::string& path, Mode mode);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != -1; }
   // Bytes read (0 at the end), -1 on error.
   int64_t Read(void* buffer, uint64_t size);
   // Reads exactly size bytes, false on error or early end.
@@ -118,8 +128,10 @@ class File {
   bool Close();
 
  private:
-  int fd_ = -1;
-  bool created_ = false;  // made by this Open: may need the executable bits
+  // A descriptor on POSIX, a HANDLE on Windows; -1 (INVALID_HANDLE_VALUE)
+  // when closed.
+  intptr_t handle_ = -1;
+  bool created_ = false;  // made by this Open: may need the executable bits (POSIX)
 };
 
 }  // namespace platform::fs

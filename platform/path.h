@@ -8,9 +8,11 @@
 
 namespace platform {
 
-// Launcher path -> system path: separators become '/', GBK becomes UTF-8, and
-// each existing component is matched without regard to case (as the target
-// file system matches names); missing components are kept as given.
+// Launcher path -> system path, in UTF-8 on every system. POSIX: separators
+// become '/', and each existing component is matched without regard to case
+// (as the target file system matches names); missing components are kept as
+// given. Windows: separators become '\\'; the file system ignores case
+// itself.
 std::string ToNativePath(std::string_view path);
 
 // System path -> launcher path: UTF-8 becomes GBK, '/' becomes '\\'.

@@ -1,8 +1,10 @@
 // The per-user runtime folder in which windows, registered messages and
-// named mutexes of all the user's processes meet: "vesk-launcher" under
-// $XDG_RUNTIME_DIR, else a private folder under the temporary folder. The
-// folder is made with mode 0700 and refused when another user owns it or
-// others may write to it.
+// named mutexes of all the user's processes meet.
+// POSIX: "vesk-launcher" under $XDG_RUNTIME_DIR, else a private folder under
+// the temporary folder; made with mode 0700 and refused when another user
+// owns it or others may write to it.
+// Windows (where the system itself joins those processes): "vesk-launcher"
+// under %LOCALAPPDATA%, else under the temporary folder.
 #pragma once
 
 #include <string>

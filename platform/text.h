@@ -1,6 +1,7 @@
-// Conversions between the launcher's narrow text (the ANSI code page: GBK,
-// code page 936) and UTF-16 / UTF-8. The logic and the files keep GBK; these
-// are used where text meets the system (file names, the screen).
+// Conversions between the launcher's narrow text (GBK, code page 936,
+// whatever the system's own ANSI code page is) and UTF-16 / UTF-8. The logic
+// and the files keep GBK; these are used where text meets the system (file
+// names, the screen).
 #pragma once
 
 #include <string>

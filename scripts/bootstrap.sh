@@ -25,6 +25,10 @@ fi
 
 echo "bootstrap: installing$missing" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (wine32:i386) need it added first.
+for arch in $(printf '%s\n' $missing | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+done
 apt-get update -qq >/dev/null
 # shellcheck disable=SC2086
 apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -20,6 +20,9 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// File keeps its descriptor in a field wide enough for a Windows handle.
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
 bool StatNative(const std::string& native, struct stat& st) { return ::stat(native.c_str(), &st) == 0; }
 
 bool IsReadOnlyNative(const std::string& native) {
@@ -361,14 +364,14 @@ std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), created_(other.created_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : handle_(other.handle_), created_(other.created_) { other.handle_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = other.fd_;
+    handle_ = other.handle_;
     created_ = other.created_;
-    other.fd_ = -1;
+    other.handle_ = -1;
   }
   return *this;
 }
@@ -404,15 +407,18 @@ bool File::Open(const std::string& path, Mode mode) {
     errno = EACCES;  // read-only attribute
     return false;
   }
-  fd_ = ::open(native.c_str(), flags, 0666);
-  if (fd_ < 0) return false;
+  handle_ = ::open(native.c_str(), flags, 0666);
+  if (handle_ < 0) {
+    handle_ = -1;
+    return false;
+  }
   created_ = !existed && mode != Mode::Read;
   return true;
 }
 
 int64_t File::Read(void* buffer, uint64_t size) {
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, static_cast<size_t>(size));
+    ssize_t n = ::read(Fd(handle_), buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
     return static_cast<int64_t>(n);
   }
@@ -436,7 +442,7 @@ bool File::Write(const void* data, uint64_t size) {
   const char* p = static_cast<const char*>(data);
   uint64_t done = 0;
   while (done < size) {
-    ssize_t n = ::write(fd_, p + done, static_cast<size_t>(size - done));
+    ssize_t n = ::write(Fd(handle_), p + done, static_cast<size_t>(size - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<uint64_t>(n);
@@ -444,27 +450,27 @@ bool File::Write(const void* data, uint64_t size) {
   return true;
 }
 
-bool File::Seek(int64_t offset) { return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0; }
+bool File::Seek(int64_t offset) { return ::lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0; }
 
-bool File::SeekToEnd() { return ::lseek(fd_, 0, SEEK_END) >= 0; }
+bool File::SeekToEnd() { return ::lseek(Fd(handle_), 0, SEEK_END) >= 0; }
 
-int64_t File::Tell() const { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
+int64_t File::Tell() const { return static_cast<int64_t>(::lseek(Fd(handle_), 0, SEEK_CUR)); }
 
 int64_t File::Size() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return -1;
+  if (fstat(Fd(handle_), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
-bool File::Truncate(int64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::Truncate(int64_t size) { return ::ftruncate(Fd(handle_), static_cast<off_t>(size)) == 0; }
 
-bool File::Flush() { return fd_ >= 0; }  // writes go straight to the system
+bool File::Flush() { return handle_ >= 0; }  // writes go straight to the system
 
 bool File::Close() {
-  if (fd_ < 0) return true;
-  if (created_) MakeExecutableIfProgram(fd_);
-  int rc = ::close(fd_);
-  fd_ = -1;
+  if (handle_ < 0) return true;
+  if (created_) MakeExecutableIfProgram(Fd(handle_));
+  int rc = ::close(Fd(handle_));
+  handle_ = -1;
   created_ = false;
   return rc == 0;
 }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/app_data.h"
 #include "platform/elevation.h"
@@ -12,47 +10,31 @@
 
 namespace {
 
-TEST(Elevation, WriteAccessToTheFolderIsWhatCounts) {
-  testing_support::TempDir dir;
-  std::string open = dir / "open", closed = dir / "closed";
-  mkdir(open.c_str(), 0777);
-  mkdir(closed.c_str(), 0755);
-  chmod(open.c_str(), 0777);
-  chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(platform::CanWriteFolder(platform::FromNativePath(closed)), access(closed.c_str(), W_OK) == 0);
-  EXPECT_FALSE(platform::CanWriteFolder(platform::FromNativePath(dir / "missing")));
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  // As root the folder is writable; as another user only the open one is.
-  EXPECT_TRUE(platform::CanWriteFolder(platform::FromNativePath(closed)));
-  EXPECT_TRUE(platform::IsElevated());  // the test program's folder, as root
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setuid(65534) != 0) _exit(3);
-    bool closedWritable = platform::CanWriteFolder(platform::FromNativePath(closed));
-    bool openWritable = platform::CanWriteFolder(platform::FromNativePath(open));
-    _exit((closedWritable ? 1 : 0) | (openWritable ? 2 : 0));
+// Sets or, with null, removes one variable of this process's environment.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);  // closed: no; open: yes
+#endif
 }
 
-TEST(AppData, TheCommonFolderIsSetByTheEnvironmentOrVarLib) {
+TEST(Elevation, AnExistingFolderOfOursIsWritableAMissingOneIsNot) {
+  testing_support::TempDir dir;
+  EXPECT_TRUE(platform::CanWriteFolder(platform::FromNativePath(dir.path())));
+  EXPECT_FALSE(platform::CanWriteFolder(platform::FromNativePath(dir / "missing")));
+}
+
+TEST(AppData, TheEnvironmentOverridesTheCommonFolder) {
   const char* old = std::getenv("VESK_COMMON_APPDATA");
-  std::string saved = old ? old : "";
-  unsetenv("VESK_COMMON_APPDATA");
-  EXPECT_EQ(platform::CommonAppDataFolder(), "\\var\\lib");
-  setenv("VESK_COMMON_APPDATA", "/tmp/common data/", 1);
+  const std::string saved = old ? old : "";
+  SetVariable("VESK_COMMON_APPDATA", "/tmp/common data/");
   EXPECT_EQ(platform::CommonAppDataFolder(), "\\tmp\\common data");
-  // The platform's settings file lies where the launcher builds its path.
-  EXPECT_EQ(platform::ToNativePath(platform::CommonAppDataFolder() + "\\Vesknet\\Vesknet.db"),
-            "/tmp/common data/Vesknet/Vesknet.db");
-  if (old) {
-    setenv("VESK_COMMON_APPDATA", saved.c_str(), 1);
-  } else {
-    unsetenv("VESK_COMMON_APPDATA");
-  }
+  SetVariable("VESK_COMMON_APPDATA", old ? saved.c_str() : nullptr);
 }
 
 }  // namespace

@@ -1,20 +1,34 @@
 // Local wall-clock times to seconds since 1970, in a zone eight hours east of
 // UTC (no zone file needed), as archive entries' times are read.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/clock.h"
 
 namespace {
 
+// Sets or, with null, removes TZ and makes the C library read it again.
+void SetZone(const char* zone) {
+#ifdef _WIN32
+  _putenv_s("TZ", zone ? zone : "");
+  _tzset();
+#else
+  if (zone) {
+    setenv("TZ", zone, 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+#endif
+}
+
 TEST(LocalTime, ConvertsValidTimesAndRefusesImpossibleOnes) {
   const char* saved = getenv("TZ");
   const std::string previous = saved ? saved : "";
-  setenv("TZ", "CST-8", 1);
-  tzset();
+  SetZone("CST-8");
 
   struct Row {
     platform::LocalTime local;
@@ -47,12 +61,7 @@ TEST(LocalTime, ConvertsValidTimesAndRefusesImpossibleOnes) {
     }
   }
 
-  if (saved) {
-    setenv("TZ", previous.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  SetZone(saved ? previous.c_str() : nullptr);
 }
 
 }  // namespace

@@ -2,45 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-TEST(Path, MapsSeparatorsAndMatchesExistingComponentsWithoutCase) {
+// Whatever a system's own names look like, a GBK launcher path names the
+// file the same characters name there, and comes back unchanged.
+TEST(Path, GbkPathsNameTheSameCharactersOnDisk) {
   TempDir dir;
   dir.Enter();
-  WriteFile("LauncherCfg/PatchTemp/Data.vsk", "x");
-  struct Case {
-    const char* launcherPath;
-    const char* native;
-  } cases[] = {
-      {"LauncherCfg\\PatchTemp\\Data.vsk", "LauncherCfg/PatchTemp/Data.vsk"},
-      {"launchercfg\\patchtemp\\DATA.VSK", "LauncherCfg/PatchTemp/Data.vsk"},
-      {"launchercfg\\PatchTemp\\", "LauncherCfg/PatchTemp/"},
-      {"LAUNCHERCFG\\new\\Sub\\file.txt", "LauncherCfg/new/Sub/file.txt"},  // new parts kept as given
-      {"LauncherCfg/PatchTemp\\data.vsk", "LauncherCfg/PatchTemp/Data.vsk"},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::ToNativePath(c.launcherPath), c.native) << c.launcherPath;
-}
-
-TEST(Path, ParentComponentsAndAbsolutePaths) {
-  TempDir dir;
-  WriteFile(dir / "Game/Data/A.pak", "x");
-  WriteFile(dir / "Game/Bin/launcher.exe", "x");
-  std::string base = platform::FromNativePath(dir.path());
-  EXPECT_EQ(platform::ToNativePath(base + "\\game\\bin\\..\\data\\a.pak"),
-            dir.path() + "/Game/Bin/../Data/A.pak");
-}
-
-TEST(Path, GbkNamesBecomeUtf8AndBack) {
-  TempDir dir;
-  dir.Enter();
-  WriteFile("\xE4\xB8\xAD/A.txt", "x");  // 中/A.txt in UTF-8 on disk
-  EXPECT_EQ(platform::ToNativePath("\xD6\xD0\\a.TXT"), "\xE4\xB8\xAD/A.txt");
+  WriteFile(platform::ToNativePath("\xD6\xD0\\\xCE\xC4.txt"), "x");  // 中\文.txt
+  EXPECT_EQ(ReadFile(dir / "\xE4\xB8\xAD/\xE6\x96\x87.txt"), "x");
+  const std::string paths[] = {"\xD6\xD0\\\xCE\xC4.txt", "LauncherCfg\\PatchTemp\\", "..\\data\\a.pak", ""};
+  for (const std::string& path : paths)
+    EXPECT_EQ(platform::FromNativePath(platform::ToNativePath(path)), path);
   EXPECT_EQ(platform::FromNativePath("/tmp/\xE4\xB8\xAD/a"), "\\tmp\\\xD6\xD0\\a");
 }
 

@@ -1,48 +1,67 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace testing_support {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Native paths are UTF-8 on every system the tests run on.
+fs::path PathOf(const std::string& native) { return fs::u8path(native); }
+
+}  // namespace
 
 TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/launcher-test.XXXXXX";
-  if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = tmpl;
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = PathOf(tmp);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    fs::path candidate = base / ("launcher-test." + std::to_string(random()));
+    if (fs::create_directory(candidate, ec)) {
+      // Private to this user, as a folder made by mkdtemp is.
+      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, ec);
+      path_ = candidate.u8string();
+    }
+  }
+  if (path_.empty()) ADD_FAILURE() << "no temporary folder could be made under " << base.u8string();
 }
 
 TempDir::~TempDir() {
-  if (!previous_.empty() && chdir(previous_.c_str()) != 0) ADD_FAILURE() << "chdir back failed";
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                               ec);
-  std::filesystem::remove_all(path_, ec);
+  if (!previous_.empty()) {
+    fs::current_path(PathOf(previous_), ec);
+    if (ec) ADD_FAILURE() << "cannot return to " << previous_;
+  }
+  fs::permissions(PathOf(path_), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(PathOf(path_), ec);
 }
 
 void TempDir::Enter() {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
-  if (chdir(path_.c_str()) != 0) ADD_FAILURE() << "chdir failed";
+  std::error_code ec;
+  previous_ = fs::current_path(ec).u8string();
+  fs::current_path(PathOf(path_), ec);
+  if (ec) ADD_FAILURE() << "cannot enter " << path_;
 }
 
 std::string ReadFile(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
+  std::ifstream in(PathOf(nativePath), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
 void WriteFile(const std::string& nativePath, const std::string& bytes) {
-  auto parent = std::filesystem::path(nativePath).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent);
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+  auto parent = PathOf(nativePath).parent_path();
+  std::error_code ec;
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  std::ofstream out(PathOf(nativePath), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

@@ -21,14 +21,12 @@ bool SameHexText(const std::string& a, const std::string& b) {
 
 UpdateFileVerifier::UpdateFileVerifier() {
   zlibReady_ = inflateInit(&zs_) == Z_OK;
-  md5_ = EVP_MD_CTX_new();
-  if (!md5_ || EVP_DigestInit_ex(md5_, EVP_md5(), nullptr) != 1) broken_ = true;
+  if (!md5_.Ready()) broken_ = true;
   if (!zlibReady_) broken_ = true;
 }
 
 UpdateFileVerifier::~UpdateFileVerifier() {
   if (zlibReady_) inflateEnd(&zs_);
-  EVP_MD_CTX_free(md5_);
 }
 
 void UpdateFileVerifier::Feed(const void* data, size_t size) {
@@ -59,7 +57,7 @@ void UpdateFileVerifier::Inflate(const unsigned char* data, size_t size) {
       const int rc = inflate(&zs_, Z_NO_FLUSH);
       const size_t produced = sizeof out - zs_.avail_out;
       if (produced > 0) {
-        EVP_DigestUpdate(md5_, out, produced);
+        md5_.Update(out, produced);
         contentBytes_ += produced;
       }
       if (rc == Z_STREAM_END) {
@@ -87,15 +85,7 @@ UpdateFileVerifier::Result UpdateFileVerifier::Finish(const std::string& expecte
   if (!streamEnded_) return Result::kUnfinishedStream;
   const uint32_t stated =
       header_[0] | (header_[1] << 8) | (header_[2] << 16) | (static_cast<uint32_t>(header_[3]) << 24);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(md5_, digest, &length);
-  static const char kHex[] = "0123456789abcdef";
-  md5Text_.clear();
-  for (unsigned int i = 0; i < length; ++i) {
-    md5Text_ += kHex[digest[i] >> 4];
-    md5Text_ += kHex[digest[i] & 15];
-  }
+  md5Text_ = md5_.FinalHex();
   if (stated != contentBytes_) return Result::kSizeMismatch;
   return SameHexText(md5Text_, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
 }

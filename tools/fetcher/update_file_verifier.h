@@ -4,12 +4,13 @@
 // held but zlib's window.
 #pragma once
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "tools/bulk_md5/bulk_md5.h"
 
 class UpdateFileVerifier {
  public:
@@ -43,7 +44,7 @@ class UpdateFileVerifier {
 
   z_stream zs_{};
   bool zlibReady_ = false;
-  EVP_MD_CTX* md5_ = nullptr;
+  BulkMd5 md5_;
   unsigned char header_[4] = {};
   size_t headerHave_ = 0;
   uint64_t fed_ = 0;

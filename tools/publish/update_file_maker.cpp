@@ -1,37 +1,16 @@
 #include "tools/publish/update_file_maker.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tools/bulk_md5/bulk_md5.h"
 
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
-
-class Md5 {
- public:
-  Md5() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr); }
-  void Add(const void* data, size_t size) { EVP_DigestUpdate(ctx_.get(), data, size); }
-  std::string Hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx_.get(), digest, &length);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-      text += kDigits[digest[i] >> 4];
-      text += kDigits[digest[i] & 15];
-    }
-    return text;
-  }
-
- private:
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
-};
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('\\');
@@ -87,7 +66,7 @@ bool MakeUpdateFile(const std::string& source, const std::string& target, MadeUp
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, deflateEnd);
   std::vector<unsigned char> input(kChunk);
   std::vector<unsigned char> output(kChunk);
-  Md5 md5;
+  BulkMd5 md5;
   uint64_t total = 0;
   uint64_t stored = 0;
   for (;;) {
@@ -98,7 +77,7 @@ bool MakeUpdateFile(const std::string& source, const std::string& target, MadeUp
     }
     if (got == 0) break;
     total += static_cast<uint64_t>(got);
-    md5.Add(input.data(), static_cast<size_t>(got));
+    md5.Update(input.data(), static_cast<size_t>(got));
     stream.next_in = input.data();
     stream.avail_in = static_cast<uInt>(got);
     if (!Deflate(stream, out, output, false, stored)) {
@@ -115,14 +94,14 @@ bool MakeUpdateFile(const std::string& source, const std::string& target, MadeUp
     error = "cannot write " + target;
     return false;
   }
-  made.md5 = md5.Hex();
+  made.md5 = md5.FinalHex();
   made.size = size32;
   made.storedBytes = stored;
   return true;
 }
 
 std::string Md5Text(const std::string& bytes) {
-  Md5 md5;
-  md5.Add(bytes.data(), bytes.size());
-  return md5.Hex();
+  BulkMd5 md5;
+  md5.Update(bytes.data(), bytes.size());
+  return md5.FinalHex();
 }

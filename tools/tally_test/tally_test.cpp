@@ -1,19 +1,25 @@
 // "doAdd": appends the report line and a line feed to the file named by the
 // environment variable TALLY_OUTPUT; one write per line, so lines from
 // several threads stay whole. Returns the bytes written, -1 on failure.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-extern "C" __attribute__((visibility("default"))) int doAdd(const char* line) {
+#ifdef _WIN32
+#define TALLY_EXPORT __declspec(dllexport)
+#else
+#define TALLY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" TALLY_EXPORT int doAdd(const char* line) {
   const char* output = std::getenv("TALLY_OUTPUT");
   if (!output || !line) return -1;
-  int fd = open(output, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
+  std::FILE* file = std::fopen(output, "ab");
+  if (!file) return -1;
   std::string record = std::string(line) + "\n";
-  ssize_t n = write(fd, record.data(), record.size());
-  close(fd);
-  return static_cast<int>(n);
+  // Unbuffered: the record reaches the file in one append.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  size_t n = std::fwrite(record.data(), 1, record.size(), file);
+  std::fclose(file);
+  return n == record.size() ? static_cast<int>(n) : -1;
 }

@@ -1,43 +1,17 @@
 // The launcher program: start-up, then the main window conducting the update
-// until it closes. With a display the window is the skinned one; without one,
-// or with LAUNCHER_HEADLESS=1 in the environment, it is the headless view on
-// standard error. LAUNCHER_SNAPSHOTS names a folder where the window saves
-// its picture at each stage (stage_snapshots.h).
-#include <cstdlib>
-#include <cstring>
+// until it closes (view_choice.h says which window).
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/launcher_log.h"
-#include "launcher/app/headless_view.h"
+#include "launcher/app/main/view_choice.h"
 #include "launcher/app/patch_app.h"
 #include "launcher/app/patch_dlg.h"
-#include "launcher/app/window_skin_from_layout.h"
-#include "launcher/ui/windowed_view.h"
 #include "launcher/update/update_module.h"
-#include "platform/path.h"
-#include "platform/screen.h"
+#include "platform/arguments.h"
 #include "platform/text.h"
 
 namespace {
-
-bool ForcedHeadless() {
-  const char* value = std::getenv("LAUNCHER_HEADLESS");
-  return value && *value && std::strcmp(value, "0") != 0;
-}
-
-std::unique_ptr<IMainView> MakeView(const CPatchApp& app, const LayoutValues& values) {
-  if (platform::ScreenOpen()) {
-    const char* snapshots = std::getenv("LAUNCHER_SNAPSHOTS");
-    auto window = std::make_unique<CWindowedView>(
-        SkinFromLayout(values, app.ProgramFolder()), values.caption, nullptr, CProgressSpinner::Clock(),
-        snapshots && *snapshots ? platform::FromNativePath(snapshots) : std::string());
-    if (window->Usable()) return window;
-    LauncherLog("the skinned window cannot be shown; the launcher runs headless");
-  }
-  return std::make_unique<CHeadlessView>();
-}
 
 void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
   std::unique_ptr<IMainView> view = MakeView(app, window.layout.values);
@@ -58,9 +32,9 @@ void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
 int main(int argc, char** argv) {
   // Arguments arrive in the system's encoding; the launcher works in GBK.
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(platform::text::Utf8ToAnsi(argv[i]));
-  // Early, so that the boxes of start-up are dialogs too.
-  if (!ForcedHeadless()) platform::OpenScreen();
+  for (const std::string& native : platform::NativeArguments(argc, argv))
+    arguments.push_back(platform::text::Utf8ToAnsi(native));
+  PrepareScreen();
   CPatchApp app(RunMainWindow);
   app.InitInstance(arguments);
   return app.ExitCode();

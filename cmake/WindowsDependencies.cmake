@@ -1,0 +1,23 @@
+# The libraries of the Windows build, all static, under LAUNCHER_WIN32_DEPS
+# (see scripts/windows-deps.sh). TinyXML and minizip have no CMake package:
+# they get the target names pkg-config gives them on Linux.
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(CURL CONFIG REQUIRED)
+set(Boost_USE_STATIC_LIBS ON)
+set(Boost_USE_STATIC_RUNTIME ON)
+find_package(Boost CONFIG REQUIRED COMPONENTS filesystem system)
+find_package(GTest CONFIG REQUIRED)
+include(GoogleTest)
+
+add_library(PkgConfig::TINYXML STATIC IMPORTED)
+set_target_properties(PkgConfig::TINYXML PROPERTIES
+  IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libtinyxml.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include
+  INTERFACE_COMPILE_DEFINITIONS TIXML_USE_STL)
+
+add_library(PkgConfig::MINIZIP STATIC IMPORTED)
+set_target_properties(PkgConfig::MINIZIP PROPERTIES
+  IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libminizip.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include/minizip
+  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
