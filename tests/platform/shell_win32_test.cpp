@@ -2,11 +2,12 @@
 // records how it was started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/message_loop.h"
+#include "platform/clock.h"
 #include "platform/shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,8 +37,12 @@ TEST(ShellWin32, OpeningAProgramStartsItWithTheParameters) {
   _putenv_s("FAKE_CLIENT_LIFETIME_MS", "1");
   ASSERT_TRUE(platform::ShellExecuteOpen(std::string(LAUNCHER_BIN_DIR) + "/fake_client.exe",
                                          "LauncherShellExecuteGame -ver:3 \"C:\\a b\\p.xpack\""));
-  // The shell does not wait; the program records its arguments first thing.
-  EXPECT_TRUE(platform::PumpMessagesUntil([&] { return RecordedArguments(record).size() >= 3; }, 20000));
+  // The shell does not wait: the three argument lines show once written whole.
+  auto lines = [&] {
+    std::string text = ReadFile(record);
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int waited = 0; lines() < 3 && waited < 20000; waited += 10) platform::SleepMs(10);
   EXPECT_EQ(RecordedArguments(record),
             (std::vector<std::string>{"LauncherShellExecuteGame", "-ver:3", "C:\\a b\\p.xpack"}));
   _putenv_s("FAKE_CLIENT_RECORD", "");
