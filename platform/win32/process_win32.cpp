@@ -131,7 +131,10 @@ Process::Wait Process::WaitForExit(uint32_t timeoutMs, int* exitCode) {
 
 bool Process::Kill() {
   if (handle_ == -1 || reaped_) return false;
-  return TerminateProcess(reinterpret_cast<HANDLE>(handle_), kKilledExitCode) != 0;
+  HANDLE process = reinterpret_cast<HANDLE>(handle_);
+  // A program that has just ended refuses termination; as on POSIX, where
+  // its end is not yet collected, that still counts as ended.
+  return TerminateProcess(process, kKilledExitCode) != 0 || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
 }
 
 }  // namespace platform
