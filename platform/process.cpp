@@ -51,4 +51,44 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return args;
 }
 
+namespace {
+
+void AppendQuoted(const std::string& arg, std::string& out) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+    out += arg;
+    return;
+  }
+  out += '"';
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; others
+    // stay as they are.
+    if (c == '"') {
+      out.append(backslashes * 2 + 1, '\\');
+    } else {
+      out.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  // The closing quote follows: the trailing backslashes must not escape it.
+  out.append(backslashes * 2, '\\');
+  out += '"';
+}
+
+}  // namespace
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) {
+    if (&arg != &args.front()) line += ' ';
+    AppendQuoted(arg, line);
+  }
+  return line;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
-// Starting programs and waiting for them. Arguments travel as a vector
-// straight to the program, never through a shell.
+// Starting programs and waiting for them. Arguments never pass through a
+// shell: on POSIX they travel as a vector to execv; on Windows they are
+// quoted into one command line that the program's start-up code splits back
+// by the rules of SplitCommandLine.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,9 @@ namespace platform {
 
 // The program file that a name stands for, as a native path; empty when none.
 // A launcher path relative to the working folder is used as given when it
-// exists; a name ending in ".exe" that does not exists falls back to the same
-// name without the suffix, and "7z.exe" then to the system's 7z program.
+// exists. A name ending in ".exe" that does not exist: on POSIX the same name
+// without the suffix; "7z.exe" then the 7z program on PATH (POSIX) or on the
+// search path and in the 7-Zip folders of Program Files (Windows).
 std::string ResolveProgram(const std::string& program);
 
 class Process {
@@ -26,16 +29,18 @@ class Process {
   Process& operator=(Process&& other) noexcept;
 
   // Starts the program (see ResolveProgram) in the current working folder
-  // with these arguments (not counting the program itself), inheriting no
-  // descriptors but standard output and error; standard input is empty.
-  // hidden asks for no visible window, which programs here never open
-  // unasked. False when it cannot be started (reason in LastError()).
+  // with these arguments (not counting the program itself). POSIX: it
+  // inherits no descriptors but standard output and error; standard input
+  // is empty. Windows: it inherits no handle; hidden starts it with the
+  // hidden show state and without a console. False when it cannot be
+  // started (reason in LastError()).
   bool Start(const std::string& program, const std::vector<std::string>& args, bool hidden = true);
 
   bool IsStarted() const { return pid_ > 0; }
   int Id() const { return pid_; }
   // Waits at most timeoutMs for the program to end. Exited: *exitCode holds
-  // its code (128 + the signal when a signal ended it).
+  // its code (128 + the signal when a signal ended it; 128 + 9 after Kill
+  // on every system).
   Wait WaitForExit(uint32_t timeoutMs, int* exitCode);
   // Ends the program at once (it is still to be waited for).
   bool Kill();
@@ -43,7 +48,7 @@ class Process {
  private:
   void Close();
   int pid_ = -1;
-  int pidfd_ = -1;
+  intptr_t handle_ = -1;  // POSIX: a pidfd, or -1; Windows: the process HANDLE
   bool reaped_ = false;
   int exitCode_ = 0;
 };
@@ -51,5 +56,10 @@ class Process {
 // Splits a command-line text into arguments by the target system's rules:
 // blanks separate, double quotes group, backslashes escape a quote.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// The inverse: one command line that SplitCommandLine splits back into these
+// arguments. An argument is quoted only when it is empty or holds a blank or
+// a quote.
+std::string JoinCommandLine(const std::vector<std::string>& args);
 
 }  // namespace platform

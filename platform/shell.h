@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Opens a URL or a document with the desktop's handler (xdg-open); true when
-// the handler was started.
+// Opens a URL or a document with the desktop's handler (xdg-open on POSIX,
+// the shell's "open" verb on Windows); true when the handler was started.
 bool ShellOpen(const std::string& target);
 
 // The shell's verb "open" on a file: a program is started with the

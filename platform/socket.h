@@ -58,7 +58,7 @@ class TcpSocket {
   bool WaitFor(bool forWrite, uint32_t timeoutMs);
   void Fail(SocketError error, int systemError);
 
-  int fd_ = -1;
+  intptr_t fd_ = -1;  // a descriptor (POSIX) or a SOCKET (Windows); -1 when closed
   SocketError lastError_ = SocketError::kNone;
   int systemError_ = 0;
 };

@@ -135,16 +135,6 @@ std::string WithDefault(const std::string& list, const std::string& key, const s
 
 }  // namespace
 
-std::string MimeTypeFor(const std::string& typeId) {
-  std::string out = "application/x-";
-  for (char c : typeId) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+';
-    out += keep ? c : '-';
-  }
-  return out;
-}
-
 bool RegisterFileAssociation(const FileAssociation& a) {
   if (a.extension.size() < 2 || a.extension[0] != '.' || a.typeId.empty()) return false;
   std::string mime = MimeTypeFor(a.typeId);

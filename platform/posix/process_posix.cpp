@@ -94,11 +94,11 @@ Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     Close();
     pid_ = other.pid_;
-    pidfd_ = other.pidfd_;
+    handle_ = other.handle_;
     reaped_ = other.reaped_;
     exitCode_ = other.exitCode_;
     other.pid_ = -1;
-    other.pidfd_ = -1;
+    other.handle_ = -1;
   }
   return *this;
 }
@@ -113,8 +113,8 @@ void Process::Close() {
     } catch (const std::system_error&) {
     }
   }
-  if (pidfd_ >= 0) close(pidfd_);
-  pidfd_ = -1;
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+  handle_ = -1;
   pid_ = -1;
   reaped_ = false;
 }
@@ -177,7 +177,7 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     return false;
   }
   pid_ = pid;
-  pidfd_ = PidfdOpen(pid);
+  handle_ = PidfdOpen(pid);
   return true;
 }
 
@@ -196,8 +196,8 @@ Process::Wait Process::WaitForExit(uint32_t timeoutMs, int* exitCode) {
       if (r < 0 && errno != EINTR) return Wait::Failed;
       if (waited >= timeoutMs) return Wait::TimedOut;
       uint32_t step = timeoutMs - waited < 20 ? timeoutMs - waited : 20;
-      if (pidfd_ >= 0) {
-        pollfd p{pidfd_, POLLIN, 0};
+      if (handle_ >= 0) {
+        pollfd p{static_cast<int>(handle_), POLLIN, 0};
         uint32_t start = TickCount();
         int ready = poll(&p, 1, static_cast<int>(timeoutMs - waited));
         waited += TickCount() - start;

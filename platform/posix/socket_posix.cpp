@@ -14,6 +14,11 @@
 #include "platform/socket.h"
 
 namespace platform::net {
+namespace {
+
+int Fd(intptr_t fd) { return static_cast<int>(fd); }
+
+}  // namespace
 
 bool ParseDottedIpv4(const std::string& text, Ipv4& address) {
   in_addr parsed{};
@@ -59,7 +64,7 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
 }
 
 void TcpSocket::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(Fd(fd_));
   fd_ = -1;
 }
 
@@ -83,7 +88,7 @@ std::string TcpSocket::LastErrorText() const {
 
 // Waits until the socket can be read or written; false on time-out or error.
 bool TcpSocket::WaitFor(bool forWrite, uint32_t timeoutMs) {
-  pollfd p{fd_, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+  pollfd p{Fd(fd_), static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
   for (;;) {
     int n = poll(&p, 1, static_cast<int>(timeoutMs));
     if (n > 0) return true;
@@ -107,13 +112,13 @@ bool TcpSocket::Connect(Ipv4 address, uint16_t port, uint32_t timeoutMs) {
     return false;
   }
   int one = 1;
-  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  setsockopt(Fd(fd_), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  setsockopt(Fd(fd_), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = htonl(address);
   to.sin_port = htons(port);
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+  if (connect(Fd(fd_), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     if (errno != EINPROGRESS) {
       Fail(errno == ECONNREFUSED || errno == ENETUNREACH || errno == EHOSTUNREACH ? SocketError::kRefused
                                                                                   : SocketError::kFailed,
@@ -127,7 +132,7 @@ bool TcpSocket::Connect(Ipv4 address, uint16_t port, uint32_t timeoutMs) {
     }
     int error = 0;
     socklen_t len = sizeof error;
-    getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+    getsockopt(Fd(fd_), SOL_SOCKET, SO_ERROR, &error, &len);
     if (error != 0) {
       Fail(error == ECONNREFUSED ? SocketError::kRefused : SocketError::kFailed, error);
       Close();
@@ -144,7 +149,7 @@ bool TcpSocket::SendAll(const void* data, size_t size, uint32_t timeoutMs) {
   }
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = send(fd_, bytes, size, MSG_NOSIGNAL);
+    ssize_t n = send(Fd(fd_), bytes, size, MSG_NOSIGNAL);
     if (n > 0) {
       bytes += n;
       size -= static_cast<size_t>(n);
@@ -168,7 +173,7 @@ size_t TcpSocket::Receive(void* buffer, size_t size, uint32_t timeoutMs) {
   }
   if (size == 0) return 0;
   for (;;) {
-    ssize_t n = recv(fd_, buffer, size, 0);
+    ssize_t n = recv(Fd(fd_), buffer, size, 0);
     if (n > 0) return static_cast<size_t>(n);
     if (n == 0) {
       Fail(SocketError::kClosed, 0);
@@ -198,7 +203,7 @@ bool TcpSocket::ReceiveExact(void* buffer, size_t size, uint32_t timeoutMs) {
 Ipv4 TcpSocket::PeerAddress() const {
   sockaddr_in peer{};
   socklen_t len = sizeof peer;
-  if (fd_ < 0 || getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return 0;
+  if (fd_ < 0 || getpeername(Fd(fd_), reinterpret_cast<sockaddr*>(&peer), &len) != 0) return 0;
   return ntohl(peer.sin_addr.s_addr);
 }
 

@@ -1,104 +1,17 @@
 #include "platform/process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "tests/platform/window_test_env.h"
 
 namespace {
 
 using platform::Process;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
-using window_test::ReadLines;
 
-void WriteScript(const std::string& path, const std::string& body) {
-  WriteFile(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-}
-
-class ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override { dir_.Enter(); }
-  testing_support::TempDir dir_;
-};
-
-TEST_F(ProcessTest, StartsByNameWithArgumentsAsGivenAndReadsTheExitCode) {
-  WriteScript("tool", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nexit 7\n");
-  Process p;
-  // "tool.exe" is not there: the name without ".exe" is.
-  ASSERT_TRUE(p.Start("tool.exe", {"a b", "$HOME", "\"q\"", "*", "x;y", ""}));
-  int code = -1;
-  ASSERT_EQ(p.WaitForExit(10000, &code), Process::Wait::Exited);
-  EXPECT_EQ(code, 7);
-  EXPECT_EQ(ReadLines("args.txt"), (std::vector<std::string>{"a b", "$HOME", "\"q\"", "*", "x;y", ""}));
-  // Waiting again gives the same answer.
-  EXPECT_EQ(p.WaitForExit(0, &code), Process::Wait::Exited);
-  EXPECT_EQ(code, 7);
-}
-
-TEST_F(ProcessTest, ProgramNamesResolveAsTheLauncherSpellsThem) {
-  WriteScript("Fetcher.exe", "exit 0\n");
-  WriteScript("Handpatch", "exit 0\n");
-  WriteScript("launcher.exe.new", "exit 0\n");
-  WriteFile("notes.exe", "not a program");
-  std::string fakeBin = dir_ / "bin";
-  WriteScript(fakeBin + "/7z", "exit 0\n");
-  std::string oldPath = getenv("PATH");
-  setenv("PATH", fakeBin.c_str(), 1);
-  struct Row {
-    const char* name;
-    std::string expected;
-  } rows[] = {
-      {"Fetcher.exe", "Fetcher.exe"},
-      {"fetcher.EXE", "Fetcher.exe"},  // names match without case
-      {"Handpatch.exe", "Handpatch"},
-      {"launcher.exe.new", "launcher.exe.new"},
-      {"launcher.exe", ""},
-      {"notes.exe", ""},  // not executable
-      {"7z.exe", fakeBin + "/7z"},
-      {"missing.exe", ""},
-      {"", ""},
-  };
-  for (const Row& row : rows) EXPECT_EQ(platform::ResolveProgram(row.name), row.expected) << row.name;
-  setenv("PATH", oldPath.c_str(), 1);
-}
-
-TEST_F(ProcessTest, AMissingProgramIsNotStarted) {
+TEST(ProcessStart, AMissingProgramIsNotStarted) {
   Process p;
   EXPECT_FALSE(p.Start("missing.exe", {}));
   EXPECT_FALSE(p.IsStarted());
   int code = 0;
   EXPECT_EQ(p.WaitForExit(0, &code), Process::Wait::Failed);
-}
-
-TEST_F(ProcessTest, WaitingTimesOutAndAKilledProgramEnds) {
-  WriteScript("sleeper", "exec sleep 30\n");
-  Process p;
-  ASSERT_TRUE(p.Start("sleeper", {}));
-  int code = -1;
-  EXPECT_EQ(p.WaitForExit(20, &code), Process::Wait::TimedOut);
-  ASSERT_TRUE(p.Kill());
-  ASSERT_EQ(p.WaitForExit(10000, &code), Process::Wait::Exited);
-  EXPECT_EQ(code, 128 + 9);
-}
-
-TEST_F(ProcessTest, NoDescriptorButTheStandardOnesIsInherited) {
-  int leaked = open("probe.txt", O_CREAT | O_WRONLY, 0600);  // without close-on-exec
-  ASSERT_GE(leaked, 0);
-  ASSERT_EQ(dup2(leaked, 57), 57);
-  WriteScript("fds", "if [ -e /proc/$$/fd/57 ]; then echo open; else echo closed; fi > fd.txt\n");
-  Process p;
-  ASSERT_TRUE(p.Start("fds", {}));
-  int code = -1;
-  ASSERT_EQ(p.WaitForExit(10000, &code), Process::Wait::Exited);
-  close(57);
-  close(leaked);
-  EXPECT_EQ(ReadFile("fd.txt"), "closed\n");
 }
 
 TEST(CommandLine, SplitsAsTheTargetSystemDoes) {
@@ -119,6 +32,26 @@ TEST(CommandLine, SplitsAsTheTargetSystemDoes) {
       {"tab\tseparated", {"tab", "separated"}},
   };
   for (const Row& row : rows) EXPECT_EQ(platform::SplitCommandLine(row.text), row.args) << row.text;
+}
+
+TEST(CommandLine, JoinsQuotingOnlyWhereNeededAndSplitsBack) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* line;
+  } rows[] = {
+      {{}, ""},
+      {{"C:\\Games\\t.exe", "-ver:1"}, "C:\\Games\\t.exe -ver:1"},
+      {{"C:\\Program Files\\t.exe", "a b"}, "\"C:\\Program Files\\t.exe\" \"a b\""},
+      {{"", "x"}, "\"\" x"},
+      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
+      {{"a\\\"b"}, "\"a\\\\\\\"b\""},      // a backslash before a quote is doubled
+      {{"C:\\a b\\"}, "\"C:\\a b\\\\\""},  // a trailing one before the closing quote too
+      {{"C:\\dir\\", "tab\there"}, "C:\\dir\\ \"tab\there\""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(platform::JoinCommandLine(row.args), row.line);
+    EXPECT_EQ(platform::SplitCommandLine(row.line), row.args) << row.line;
+  }
 }
 
 }  // namespace

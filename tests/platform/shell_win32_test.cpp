@@ -1,0 +1,52 @@
+// Windows: the shell's "open" verb, checked through a real program that
+// records how it was started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFile;
+
+std::vector<std::string> RecordedArguments(const std::string& record) {
+  std::vector<std::string> args;
+  std::string text = ReadFile(record);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;  // a text-mode record
+    if (text.compare(pos, 4, "arg ") == 0) args.push_back(text.substr(pos + 4, stop - pos - 4));
+    pos = end + 1;
+  }
+  return args;
+}
+
+TEST(ShellWin32, OpeningAProgramStartsItWithTheParameters) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  const std::string record = dir / "record.txt";
+  _putenv_s("FAKE_CLIENT_RECORD", record.c_str());
+  _putenv_s("FAKE_CLIENT_LIFETIME_MS", "1");
+  ASSERT_TRUE(platform::ShellExecuteOpen(std::string(LAUNCHER_BIN_DIR) + "/fake_client.exe",
+                                         "LauncherShellExecuteGame -ver:3 \"C:\\a b\\p.xpack\""));
+  // The shell does not wait: the three argument lines show once written whole.
+  auto lines = [&] {
+    std::string text = ReadFile(record);
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int waited = 0; lines() < 3 && waited < 20000; waited += 10) platform::SleepMs(10);
+  EXPECT_EQ(RecordedArguments(record),
+            (std::vector<std::string>{"LauncherShellExecuteGame", "-ver:3", "C:\\a b\\p.xpack"}));
+  _putenv_s("FAKE_CLIENT_RECORD", "");
+  _putenv_s("FAKE_CLIENT_LIFETIME_MS", "");
+}
+
+}  // namespace
