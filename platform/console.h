@@ -13,7 +13,7 @@ bool StandardInputIsTerminal();
 bool ReadStandardInputLine(std::string& line);
 // GBK text -> the console's encoding: on POSIX the user's locale (UTF-8
 // unless the locale is a GBK one, which takes the bytes as they are), on
-// Windows the console's output code page (the ANSI one without a console).
+// Windows the console's output code page (UTF-8 without a console).
 std::string ToConsoleText(std::string_view ansi);
 // The other way: console text -> GBK.
 std::string FromConsoleText(std::string_view console);

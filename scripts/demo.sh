@@ -11,11 +11,23 @@
 # itself (B ships a changed launcher.exe), has Fetcher.exe download what
 # changed, installs it into the packs and loose files, commits B, cleans up and
 # starts the game, which prints its version and the entries of its packs.
+#
+# DEMO_PROGRAMS=windows runs the Windows build's launcher, downloader program
+# and game (scripts/build-windows.sh) under Wine instead; the servers and the
+# release tools stay Linux programs. Debian has no Windows 7-Zip, which the
+# full package needs, so there the new folder reaches A by the normal update.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
 "$root/scripts/build.sh" release
 bin="$root/build/bin"
+programs="$bin" runner="" game_program=sample_game full_package=yes
+if [ "${DEMO_PROGRAMS:-}" = windows ]; then
+  "$root/scripts/build-windows.sh"
+  export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
+  "$root/scripts/wine-prefix.sh"
+  programs="$root/build-win32/bin" runner=wine game_program=sample_game.exe full_package=no
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/launcher-demo.XXXXXX")
 www="$work/www"
@@ -33,8 +45,8 @@ make_release() {
     "$release/Bin/LauncherCfg/NewUpdateCfg.xml"
   mkdir -p "$release/Bin/config"
   printf '#ver:%s\n[Tarn]\nlogin=127.0.0.1:7000\n' "$3" >"$release/Bin/config/serverlist.ini"
-  cp "$bin/launcher.exe" "$bin/Fetcher.exe" "$release/Bin/"
-  cp "$bin/sample_game" "$release/Bin/Game.exe"
+  cp "$programs/launcher.exe" "$programs/Fetcher.exe" "$release/Bin/"
+  cp "$programs/$game_program" "$release/Bin/Game.exe"
   printf 'game library of release %s\n' "$1" >"$release/Bin/game.dll"
   mkdir -p "$release/data/maps" "$release/data/sound"
   printf '%s\n' "$2" >"$release/data/version.txt"
@@ -75,7 +87,9 @@ trap 'kill "$(cat "$work/nginx.pid")" 2>/dev/null || true' EXIT
 mkdir -p "$game/Bin/LauncherCfg"
 cp "$work/release-A/Bin/launcher.exe" "$work/release-A/Bin/Fetcher.exe" "$game/Bin/"
 # The layout names A's full package; the package's own layout replaces it.
-sed 's|<usersettings>|<usersettings><FullZipFile URL="http://127.0.0.1:28080/full.7z"/>|' \
+full_entry='<FullZipFile URL="http://127.0.0.1:28080/full.7z"/>'
+[ "$full_package" = yes ] || full_entry=""
+sed "s|<usersettings>|<usersettings>$full_entry|" \
   "$root/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml" >"$game/Bin/LauncherCfg/NewLauncherCfg.xml"
 # The window's pictures come from the launcher's own folder before any update.
 "$bin/sample-skin" "$game/Bin"
@@ -84,19 +98,26 @@ sed "s|<ClientVersion>.*</ClientVersion>|<ClientVersion>0</ClientVersion>|" \
 printf '<Root></Root>\n' >"$game/Bin/LauncherCfg/LauncherFileList.xml"
 printf '<Root></Root>\n' >"$game/Bin/LauncherCfg/ClientFileList.xml"
 
-launcher_running() {
+# The processes of the game folder's launcher (and its restarted copy); a
+# Windows one runs as Wine's loader, started as launcher.exe in the folder.
+launcher_processes() {
   for p in /proc/[0-9]*; do
     case "$(readlink "$p/exe" 2>/dev/null)" in
-      "$game/Bin/launcher.exe"*) return 0 ;;
+      "$game/Bin/launcher.exe"*) echo "${p#/proc/}" ;;
+      */wine*)
+        if [ "$(readlink "$p/cwd" 2>/dev/null)" = "$game/Bin" ] &&
+          tr '\0' '\n' <"$p/cmdline" 2>/dev/null | head -n1 | grep -qi 'launcher\.exe'; then
+          echo "${p#/proc/}"
+        fi ;;
     esac
   done
-  return 1
 }
+launcher_running() { [ -n "$(launcher_processes)" ]; }
 
 # Runs the launcher in the game folder and waits for it, and for the copy it
 # restarts when it updates itself (at most two minutes).
 run_launcher() {
-  (cd "$game/Bin" && ./launcher.exe) || echo "== launcher ended with $?"
+  (cd "$game/Bin" && $runner ./launcher.exe) || echo "== launcher ended with $?"
   waited=0
   while launcher_running && [ "$waited" -lt 240 ]; do
     sleep 0.5
@@ -104,11 +125,7 @@ run_launcher() {
   done
   if launcher_running; then
     echo "== the launcher did not end within two minutes; stopping it"
-    for p in /proc/[0-9]*; do
-      case "$(readlink "$p/exe" 2>/dev/null)" in
-        "$game/Bin/launcher.exe"*) kill "${p#/proc/}" 2>/dev/null || true ;;
-      esac
-    done
+    for p in $(launcher_processes); do kill "$p" 2>/dev/null || true; done
   fi
 }
 
@@ -127,9 +144,14 @@ publish_lobby() {
 }
 
 echo "== publishing release A into $www"
-"$bin/publish-release" "$work/release-A" "$www" --full-package "$www/full.7z"
+if [ "$full_package" = yes ]; then
+  "$bin/publish-release" "$work/release-A" "$www" --full-package "$www/full.7z"
+  echo "== installing A from its full package: the launcher in $game"
+else
+  "$bin/publish-release" "$work/release-A" "$www"
+  echo "== installing A: the launcher in $game"
+fi
 publish_lobby A
-echo "== installing A from its full package: the launcher in $game"
 run_launcher
 
 echo "== publishing release B"

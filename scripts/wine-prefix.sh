@@ -20,4 +20,5 @@ if [ ! -f "$WINEPREFIX/.prepared" ]; then
   wineserver -w
   : >"$WINEPREFIX/.prepared"
 fi
-wineserver -p
+# A server that already runs for the prefix answers with an error: fine.
+wineserver -p 2>/dev/null || true

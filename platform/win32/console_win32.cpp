@@ -16,8 +16,10 @@ bool IsConsole(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// Without a console the text goes to a file or pipe: the ANSI code page.
-UINT OrAnsi(UINT codePage) { return codePage != 0 ? codePage : GetACP(); }
+// Without a console the text goes to a file or pipe, which is read as UTF-8
+// nowadays (and under Wine reaches the Unix terminal); the ANSI code page
+// would turn the Chinese texts into '?' on any system that is not Chinese.
+UINT OrUtf8(UINT codePage) { return codePage != 0 ? codePage : CP_UTF8; }
 
 std::string FromWide(UINT codePage, const std::u16string& wide) {
   if (wide.empty()) return {};
@@ -63,14 +65,14 @@ bool ReadStandardInputLine(std::string& line) {
 }
 
 std::string ToConsoleText(std::string_view ansi) {
-  const UINT cp = OrAnsi(GetConsoleOutputCP());
+  const UINT cp = OrUtf8(GetConsoleOutputCP());
   if (text::IsAscii(ansi) || cp == kGbk) return std::string(ansi);
   if (cp == CP_UTF8) return text::AnsiToUtf8(ansi);
   return FromWide(cp, text::AnsiToUtf16(ansi));
 }
 
 std::string FromConsoleText(std::string_view console) {
-  const UINT cp = OrAnsi(GetConsoleCP());
+  const UINT cp = OrUtf8(GetConsoleCP());
   if (text::IsAscii(console) || cp == kGbk) return std::string(console);
   if (cp == CP_UTF8) return text::Utf8ToAnsi(console);
   return text::Utf16ToAnsi(ToWide(cp, console));
