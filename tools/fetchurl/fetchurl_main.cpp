@@ -10,6 +10,7 @@
 
 #include "launcher/transfer/ftp_download.h"
 #include "launcher/transfer/http_download.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -92,7 +93,10 @@ int FetchFtp(const FetchOptions& o, const std::string& localPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  // Native text on every system, so that a file name outside the ANSI code
+  // page survives on Windows.
+  const std::vector<std::string> all = platform::NativeArguments(argc, argv);
+  const std::vector<std::string> args(all.empty() ? all.end() : all.begin() + 1, all.end());
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::printf("%s", FetchUsage());
