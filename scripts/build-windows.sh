@@ -12,3 +12,15 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DLAUNCHER_WIN32_DEPS="$deps" >/dev/null
 fi
 cmake --build "$dir" -- --quiet
+
+# What a studio ships, without the debugging information: the launcher and
+# the downloader program for the game's Bin folder, and the release tools.
+dist="$dir/dist"
+rm -rf "$dist"
+mkdir -p "$dist/client" "$dist/tools"
+for program in launcher.exe Fetcher.exe; do
+  i686-w64-mingw32-strip -o "$dist/client/$program" "$dir/bin/$program"
+done
+for program in publish-release.exe editionstamp.exe packtool.exe xmltwin.exe fetchurl.exe; do
+  i686-w64-mingw32-strip -o "$dist/tools/$program" "$dir/bin/$program"
+done
