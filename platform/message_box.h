@@ -34,6 +34,10 @@ MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons);
 // replaces.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// The system's own message box as a handler, where the system has one that
+// needs no toolkit (Windows: MessageBoxW); empty elsewhere.
+MessageBoxHandler SystemMessageBoxHandler();
+
 // Installs a handler for the lifetime of this object.
 class ScopedMessageBoxHandler {
  public:

@@ -25,6 +25,8 @@ programs="$bin" runner="" game_program=sample_game full_package=yes
 if [ "${DEMO_PROGRAMS:-}" = windows ]; then
   "$root/scripts/build-windows.sh"
   export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
+  # Without a display nobody could answer the system's boxes.
+  [ -n "${DISPLAY:-}" ] || export LAUNCHER_HEADLESS=1
   "$root/scripts/wine-prefix.sh"
   programs="$root/build-win32/bin" runner=wine game_program=sample_game.exe full_package=no
 fi

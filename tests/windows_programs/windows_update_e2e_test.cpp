@@ -3,6 +3,7 @@
 // brought from A to B with the launcher replacing itself through
 // "launcher.exe.new", the game started each time, and the system's name in
 // the log as the Windows build reads it.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +18,9 @@ namespace fs = std::filesystem;
 
 class WindowsUpdateTest : public ReleaseScenario {
  protected:
-  WindowsUpdateTest() : ReleaseScenario("", WindowsPrograms()) {}
+  // Headless: without a display nobody could answer the system's boxes.
+  WindowsUpdateTest() : ReleaseScenario("", WindowsPrograms()) { setenv("LAUNCHER_HEADLESS", "1", 1); }
+  ~WindowsUpdateTest() override { unsetenv("LAUNCHER_HEADLESS"); }
 
   void ExpectGameStarted(const std::string& version) {
     const std::string output = WaitGameOutput();

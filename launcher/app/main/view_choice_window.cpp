@@ -3,7 +3,6 @@
 // error. LAUNCHER_SNAPSHOTS names a folder where the window saves its picture
 // at each stage (stage_snapshots.h).
 #include <cstdlib>
-#include <cstring>
 
 #include "common/launcher_log.h"
 #include "launcher/app/headless_view.h"
@@ -13,17 +12,8 @@
 #include "platform/path.h"
 #include "platform/screen.h"
 
-namespace {
-
-bool ForcedHeadless() {
-  const char* value = std::getenv("LAUNCHER_HEADLESS");
-  return value && *value && std::strcmp(value, "0") != 0;
-}
-
-}  // namespace
-
 void PrepareScreen() {
-  if (!ForcedHeadless()) platform::OpenScreen();
+  if (!HeadlessForced()) platform::OpenScreen();
 }
 
 std::unique_ptr<IMainView> MakeView(const CPatchApp& app, const LayoutValues& values) {
