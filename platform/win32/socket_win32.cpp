@@ -50,11 +50,6 @@ bool ParseDottedIpv4(const std::string& text, Ipv4& address) {
   return true;
 }
 
-std::string FormatIpv4(Ipv4 address) {
-  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
-         std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
-}
-
 bool ResolveIpv4(const std::string& host, Ipv4& address) {
   if (ParseDottedIpv4(host, address)) return true;
   if (host.empty() || !StartWinsock()) return false;
@@ -68,32 +63,9 @@ bool ResolveIpv4(const std::string& host, Ipv4& address) {
   return true;
 }
 
-TcpSocket::~TcpSocket() { Close(); }
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept
-    : fd_(other.fd_), lastError_(other.lastError_), systemError_(other.systemError_) {
-  other.fd_ = -1;
-}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    lastError_ = other.lastError_;
-    systemError_ = other.systemError_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 void TcpSocket::Close() {
   if (fd_ >= 0) closesocket(Sock(fd_));
   fd_ = -1;
-}
-
-void TcpSocket::Fail(SocketError error, int systemError) {
-  lastError_ = error;
-  systemError_ = systemError;
 }
 
 std::string TcpSocket::LastErrorText() const {
