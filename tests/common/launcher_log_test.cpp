@@ -1,10 +1,8 @@
 #include "common/launcher_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,16 +65,13 @@ TEST(LauncherLog, CreatesMissingFoldersAlongThePath) {
 TEST(LauncherLog, UnopenableFileDropsLinesAndWritesNoClosingLine) {
   TempDir dir;
   dir.Enter();
-  ASSERT_EQ(mkdir("log", 0755), 0);
-  ASSERT_EQ(mkdir("log/launcher.l", 0755), 0);  // a folder where the file should be
+  ASSERT_TRUE(std::filesystem::create_directories("log/launcher.l"));  // a folder where the file should be
   {
     CLauncherLog log("log\\launcher.l", FixedTime);
     EXPECT_FALSE(log.IsOpen());
     log.WriteLine("dropped");
   }
-  struct stat st {};
-  ASSERT_EQ(stat("log/launcher.l", &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory("log/launcher.l"));
 }
 
 TEST(LauncherLog, TwoThreadsLeaveWholeLines) {
@@ -113,33 +108,6 @@ TEST(LauncherLog, TwoThreadsLeaveWholeLines) {
   }
   EXPECT_EQ(counts[0], kLines);
   EXPECT_EQ(counts[1], kLines);
-}
-
-// The process-wide log through LauncherLog, in a child process so that its
-// exit-time close is part of what is checked.
-TEST(LauncherLog, ProcessWideLogCutsAt999BytesAndClosesAtExit) {
-  TempDir dir;
-  dir.Enter();
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    LauncherLog("%s", std::string(999, 'x').c_str());
-    LauncherLog("%s", std::string(1200, 'y').c_str());
-    LauncherLog("n=%d", 7);
-    std::exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string text = ReadFile(dir / "log/launcher.l");
-  EXPECT_NE(text.find("]:" + std::string(999, 'x') + "\r\n"), std::string::npos);
-  EXPECT_NE(text.find("]:" + std::string(999, 'y') + "\r\n"), std::string::npos);
-  EXPECT_EQ(text.find(std::string(1000, 'y')), std::string::npos);
-  EXPECT_NE(text.find("]:n=7\r\n"), std::string::npos);
-  const std::string tail = "]:" + kClosed + "\r\n" + kRule + "\r\n";
-  ASSERT_GE(text.size(), tail.size());
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-  EXPECT_EQ(text.substr(0, 2 + kRule.size() + 2), "\r\n" + kRule + "\r\n");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/adapter_address.h"
+#include "platform/system_info.h"
+#include "tests/support/env_var.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,8 +25,8 @@ const std::string kTallyWithoutExport = std::string(LAUNCHER_BIN_DIR) + "/tally_
 // Points the test library's output at a fresh file for one test.
 class UsageReport : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("TALLY_OUTPUT", output_.c_str(), 1); }
-  void TearDown() override { unsetenv("TALLY_OUTPUT"); }
+  void SetUp() override { ASSERT_TRUE(testing_support::SetEnvVar("TALLY_OUTPUT", output_)); }
+  void TearDown() override { testing_support::UnsetEnvVar("TALLY_OUTPUT"); }
   std::string Received() const { return ReadFile(output_); }
 
   TempDir dir_;
@@ -100,11 +102,14 @@ TEST_F(UsageReport, ThreadsReportingFirstTogetherBindOnceAndLoseNothing) {
 TEST_F(UsageReport, SendUsageReportUsesTheLibraryBesideTheProgram) {
   char address[1000] = {};
   GetFirstMacAddress(address, sizeof address);
+  // The tag names Windows 10 by the kernel's own numbers; POSIX reports none.
+  uint32_t major = 0, minor = 0, build = 0;
+  const bool windows10 = platform::QueryOsVersionNumbers(major, minor, build) && major == 10 && minor == 0;
+  const std::string tag = windows10 ? "[Win10]" : "";
   SendUsageReport("StartTime", 3009);
   SendUsageReport("x", -5);
-  // No system tag: this system reports no kernel version numbers.
-  EXPECT_EQ(Received(), "~0~3009~0~StartTime [http]MAC=" + std::string(address) + "\n" +
-                            "~0~-5~0~x [http]MAC=" + std::string(address) + "\n");
+  EXPECT_EQ(Received(), "~0~3009~0~StartTime [http]MAC=" + std::string(address) + tag + "\n" +
+                            "~0~-5~0~x [http]MAC=" + std::string(address) + tag + "\n");
 }
 
 }  // namespace

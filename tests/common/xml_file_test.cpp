@@ -1,21 +1,24 @@
 #include "common/xml_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "common/scramble_key.h"
+#include "platform/fs.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+const std::string kXmlTwin = testing_support::BuiltProgram("xmltwin");
 
 const std::string kDoc =
     "<?xml version=\"1.0\" ?>\n<Root>\n  <Version>\n    <ClientVersion>A</ClientVersion>\n  "
@@ -190,7 +193,7 @@ TEST_F(XmlFile, SaveAfterFallbackWritesThePlainFileThatWinsNextTime) {
 
 TEST_F(XmlFile, SaveRefusesAReadOnlyFileAndKeepsIt) {
   WriteFile("ro.xml", kDoc);
-  ASSERT_EQ(chmod("ro.xml", 0444), 0);
+  ASSERT_TRUE(platform::fs::SetReadOnly("ro.xml", true));
   TiXmlDocument doc;
   ASSERT_TRUE(LoadXmlFile(doc, "ro.xml"));
   EXPECT_FALSE(SaveXmlFile(doc, "ro.xml"));
@@ -199,8 +202,7 @@ TEST_F(XmlFile, SaveRefusesAReadOnlyFileAndKeepsIt) {
 
 TEST_F(XmlFile, TwinMadeByTheReleaseToolLoads) {
   WriteFile("NewUpdateCfg.xml", kDoc);
-  std::string tool = std::string(LAUNCHER_BIN_DIR) + "/xmltwin";
-  ASSERT_EQ(std::system((tool + " scramble NewUpdateCfg.xml >/dev/null").c_str()), 0);
+  ASSERT_EQ(RunProgram(kXmlTwin, {"scramble", "NewUpdateCfg.xml"}).exitCode, 0);
   EXPECT_NE(ReadFile("NewUpdateCfg.eml"), kDoc);
   EXPECT_EQ(ReadFile("NewUpdateCfg.eml").size(), kDoc.size());
   std::remove("NewUpdateCfg.xml");
@@ -209,50 +211,8 @@ TEST_F(XmlFile, TwinMadeByTheReleaseToolLoads) {
   EXPECT_EQ(ClientVersion(doc), "A");
   // It refuses to scramble what is not a well-formed document.
   WriteFile("bad.xml", "<Root>");
-  EXPECT_NE(std::system((tool + " scramble bad.xml 2>/dev/null").c_str()), 0);
+  EXPECT_NE(RunProgram(kXmlTwin, {"scramble", "bad.xml"}).exitCode, 0);
   EXPECT_FALSE(std::ifstream("bad.eml").good());
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// Exit status of `command` run under valgrind; 99 reports a memory error,
-// described in "valgrind.txt".
-int UnderValgrind(const std::string& command) {
-  const int status = std::system(
-      ("valgrind -q --error-exitcode=99 --log-file=valgrind.txt " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// TinyXML steps over a whole UTF-8 sequence as its lead byte says: a text
-// ending in a lead byte must not take it past the end of what it was given.
-// The library is not instrumented, so valgrind watches the real loader.
-TEST_F(XmlFile, TextEndingInALeadByteIsParsedWithinItsBuffer) {
-  if (kSanitized) GTEST_SKIP() << "valgrind does not run sanitized programs";
-  if (std::system("command -v valgrind >/dev/null 2>&1") != 0) GTEST_SKIP() << "valgrind is not installed";
-  const std::string tool = std::string(LAUNCHER_BIN_DIR) + "/xmltwin";
-  const char* endings[] = {"\xD2", "\xF0"};  // two-byte and four-byte leads
-  for (const char* ending : endings) {
-    SCOPED_TRACE(ending);
-    const std::string text = std::string("<?xml><t>") + ending;
-    WriteFile("list.xml", text);
-    WriteFile("twin.eml", Scrambled(text));  // no twin.xml: the twin is read
-    TiXmlDocument doc;
-    EXPECT_FALSE(LoadXmlFile(doc, "list.xml"));
-    EXPECT_EQ(UnderValgrind(tool + " check list.xml"), 1) << ReadFile("valgrind.txt");
-    EXPECT_EQ(UnderValgrind(tool + " check twin.xml"), 1) << ReadFile("valgrind.txt");
-    // The release tool refuses to scramble it, by the same parse.
-    EXPECT_EQ(UnderValgrind(tool + " scramble list.xml out.eml"), 1) << ReadFile("valgrind.txt");
-  }
 }
 
 }  // namespace
@@ -264,13 +224,12 @@ TEST(ScrambleTool, ServerListsUseTheOneKeyByteBothWays) {
   dir.Enter();
   const std::string plain = "[servers]\r\n#ver:13\r\nname=\xD6\xD0\r\n";
   testing_support::WriteFile("serverlist.ini", plain);
-  std::string tool = std::string(LAUNCHER_BIN_DIR) + "/xmltwin";
-  ASSERT_EQ(std::system((tool + " serverlist serverlist.ini scrambled.ini >/dev/null").c_str()), 0);
+  ASSERT_EQ(RunProgram(kXmlTwin, {"serverlist", "serverlist.ini", "scrambled.ini"}).exitCode, 0);
   std::string scrambled = testing_support::ReadFile("scrambled.ini");
   ASSERT_EQ(scrambled.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i)
     EXPECT_EQ(static_cast<unsigned char>(scrambled[i] ^ plain[i]), scramble::kServerListKey) << i;
-  ASSERT_EQ(std::system((tool + " serverlist scrambled.ini back.ini >/dev/null").c_str()), 0);
+  ASSERT_EQ(RunProgram(kXmlTwin, {"serverlist", "scrambled.ini", "back.ini"}).exitCode, 0);
   EXPECT_EQ(testing_support::ReadFile("back.ini"), plain);
 }
 

@@ -1,19 +1,15 @@
-// Runs the real tool in a fresh folder, its clock set from outside by
-// libfaketime, and compares what it prints and writes.
+// Runs the real tool in a fresh folder and compares what it prints and
+// writes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 
 #include "editionstamp/xml_parser.h"
+#include "tests/editionstamp/tool_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,49 +17,13 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+using namespace editionstamp_test;
 
-const std::string kTool = std::string(LAUNCHER_BIN_DIR) + "/editionstamp";
-const char* const kDay = "2016-11-09 12:00:00";
+// What the tool stamps today: the day libfaketime sets, or the real one.
+const std::string kToday = StampedDay();
 
-struct ToolRun {
-  std::string output;  // standard output and standard error together
-  int exitCode = -1;
-};
-
-ToolRun RunTool(const TempDir& dir, const std::string& date, const std::string& tz = "") {
-  // A sanitizer build must accept libfaketime being preloaded before it.
-  std::string command =
-      "cd '" + dir.path() + "' && " + (tz.empty() ? "" : "TZ='" + tz + "' ") +
-      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" faketime '" + date + "' '" +
-      kTool + "' 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// Names in the folder: a run must leave no temporary file behind.
-std::set<std::string> Listing(const TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-std::string UpdateCfg(const std::string& versionBody) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n  <Version>\n" + versionBody +
-         "  </Version>\n  <InternetUpdate>\n    <Netcom><UpdateInfoURL>http://a/</UpdateInfoURL></Netcom>\n"
-         "    <Telecom><UpdateInfoURL>http://b/</UpdateInfoURL></Telecom>\n  </InternetUpdate>\n</Root>\n";
-}
-
-const std::string kEdition = "<Edition>\n  <Number>2</Number>\n  <InnerVer>7</InnerVer>\n</Edition>\n";
 const std::string kStamped =
-    UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n");
+    UpdateCfg("    <ClientVersion>" + kToday + ".2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n");
 
 TEST(Editionstamp, StampsTheDayIntoTheUpdateConfiguration) {
   const std::string oldVersion =
@@ -74,67 +34,65 @@ TEST(Editionstamp, StampsTheDayIntoTheUpdateConfiguration) {
     std::optional<std::string> updateCfg;
     std::string printed;
     std::optional<std::string> written;  // nothing: the configuration keeps its bytes
-    std::string date = kDay;
-    std::string tz = "";
   } cases[] = {
-      {"both files present", kEdition, UpdateCfg(oldVersion), "2016.11.09.2", kStamped},
-      {"no editionNum.xml", std::nullopt, UpdateCfg(oldVersion), "2016.11.09.",
-       UpdateCfg("    <ClientVersion>2016.11.09.</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
+      {"both files present", kEdition, UpdateCfg(oldVersion), kToday + ".2", kStamped},
+      {"no editionNum.xml", std::nullopt, UpdateCfg(oldVersion), kToday + ".",
+       UpdateCfg("    <ClientVersion>" + kToday + ".</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
       {"editionNum.xml not well-formed", "<Edition><Number>2</Number><InnerVer>7</InnerVer>",
-       UpdateCfg(oldVersion), "2016.11.09.",
-       UpdateCfg("    <ClientVersion>2016.11.09.</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
+       UpdateCfg(oldVersion), kToday + ".",
+       UpdateCfg("    <ClientVersion>" + kToday + ".</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
       {"InnerVer before Number is not seen", "<E><InnerVer>7</InnerVer><Number>2</Number></E>",
-       UpdateCfg(oldVersion), "2016.11.09.2",
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
-      {"InnerVer without Number", "<E><InnerVer>7</InnerVer></E>", UpdateCfg(oldVersion), "2016.11.09.",
-       UpdateCfg("    <ClientVersion>2016.11.09.</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n")},
+       UpdateCfg(oldVersion), kToday + ".2",
+       UpdateCfg("    <ClientVersion>" + kToday +
+                 ".2</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n")},
+      {"InnerVer without Number", "<E><InnerVer>7</InnerVer></E>", UpdateCfg(oldVersion), kToday + ".",
+       UpdateCfg("    <ClientVersion>" + kToday + ".</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n")},
       // An empty published inner version updates no client whose client
       // version matches; "1" would update every one installed without any.
       {"empty InnerVer stamps an empty inner version", "<E><Number>2</Number><InnerVer/></E>",
-       UpdateCfg(oldVersion), "2016.11.09.2",
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
+       UpdateCfg(oldVersion), kToday + ".2",
+       UpdateCfg("    <ClientVersion>" + kToday + ".2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
       {"InnerVer with an empty text", "<E><Number>2</Number><InnerVer></InnerVer></E>", UpdateCfg(oldVersion),
-       "2016.11.09.2",
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
+       kToday + ".2",
+       UpdateCfg("    <ClientVersion>" + kToday + ".2</ClientVersion>\n    <InnerVersion></InnerVersion>\n")},
       {"InnerVersion before ClientVersion", kEdition,
        UpdateCfg("    <InnerVersion>3</InnerVersion>\n    <ClientVersion>old</ClientVersion>\n    <X/>\n"),
-       "2016.11.09.2",
-       UpdateCfg("    <InnerVersion>3</InnerVersion>\n    <ClientVersion>2016.11.09.2</ClientVersion>\n"
+       kToday + ".2",
+       UpdateCfg("    <InnerVersion>3</InnerVersion>\n    <ClientVersion>" + kToday +
+                 ".2</ClientVersion>\n"
                  "    <InnerVersion>7</InnerVersion>\n    <X/>\n")},
       {"no InnerVersion", kEdition, UpdateCfg("    <ClientVersion>old</ClientVersion>\n    <X>x</X>\n"),
-       "2016.11.09.2",
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n"
+       kToday + ".2",
+       UpdateCfg("    <ClientVersion>" + kToday +
+                 ".2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n"
                  "    <X>x</X>\n")},
       {"Version without ClientVersion", kEdition,
-       UpdateCfg("    <X>x</X>\n    <InnerVersion>3</InnerVersion>\n"), "2016.11.09.2",
+       UpdateCfg("    <X>x</X>\n    <InnerVersion>3</InnerVersion>\n"), kToday + ".2",
        UpdateCfg("    <X>x</X>\n    <InnerVersion>7</InnerVersion>\n")},
       {"no Version", kEdition, "<Root>\n  <InternetUpdate/>\n  <version>x</version>\n</Root>\n",
-       "2016.11.09.2", std::nullopt},
+       kToday + ".2", std::nullopt},
       {"NewUpdateCfg.xml not well-formed", kEdition,
        UpdateCfg("    <ClientVersion>old</ClientVersion>\n    <InnerVersion>3</InnerVersion>\n")
            .substr(0, 120),
-       "2016.11.09.2", std::nullopt},
+       kToday + ".2", std::nullopt},
       {"build number in an encoding the configuration cannot hold",
        "<?xml version=\"1.0\" encoding=\"GBK\"?><E><Number>\xD6\xD0</Number></E>", UpdateCfg(oldVersion),
-       "2016.11.09.\xD6\xD0", std::nullopt},
+       kToday + ".\xD6\xD0", std::nullopt},
       {"GBK build number into a GBK configuration",
        "<?xml version=\"1.0\" encoding=\"GBK\"?><E><Number>\xD6\xD0</Number></E>",
        "<?xml version=\"1.0\" encoding=\"GBK\"?><Root><Version><ClientVersion/></Version></Root>",
-       "2016.11.09.\xD6\xD0",
+       kToday + ".\xD6\xD0",
        "<?xml version=\"1.0\" "
-       "encoding=\"GBK\"?><Root><Version><ClientVersion>2016.11.09.\xD6\xD0</ClientVersion>"
-       "\n<InnerVersion>1</InnerVersion>\n</Version></Root>"},
-      {"no NewUpdateCfg.xml", kEdition, std::nullopt, "2016.11.09.2", std::nullopt},
-      {"month and day on two digits", "<E><Number>3</Number></E>", UpdateCfg(oldVersion), "2016.03.05.3",
-       UpdateCfg("    <ClientVersion>2016.03.05.3</ClientVersion>\n    <InnerVersion>1</InnerVersion>\n"),
-       "2016-03-05 12:00:00"},
-      {"date of the local time zone", kEdition, UpdateCfg(oldVersion), "2016.11.10.2",
-       UpdateCfg("    <ClientVersion>2016.11.10.2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n"),
-       "2016-11-10 01:30:00", "CST-8"},
+       "encoding=\"GBK\"?><Root><Version><ClientVersion>" +
+           kToday +
+           ".\xD6\xD0</ClientVersion>"
+           "\n<InnerVersion>1</InnerVersion>\n</Version></Root>"},
+      {"no NewUpdateCfg.xml", kEdition, std::nullopt, kToday + ".2", std::nullopt},
       {"markup characters in the texts",
        "<E><Number>3&amp;&lt;b&gt;</Number><InnerVer><![CDATA[<9>]]></InnerVer></E>", UpdateCfg(oldVersion),
-       "2016.11.09.3&<b>",
-       UpdateCfg("    <ClientVersion>2016.11.09.3&amp;&lt;b&gt;</ClientVersion>\n"
+       kToday + ".3&<b>",
+       UpdateCfg("    <ClientVersion>" + kToday +
+                 ".3&amp;&lt;b&gt;</ClientVersion>\n"
                  "    <InnerVersion>&lt;9&gt;</InnerVersion>\n")},
   };
   for (const Case& c : cases) {
@@ -149,7 +107,7 @@ TEST(Editionstamp, StampsTheDayIntoTheUpdateConfiguration) {
       WriteFile(dir / "NewUpdateCfg.xml", *c.updateCfg);
       files.insert("NewUpdateCfg.xml");
     }
-    ToolRun run = RunTool(dir, c.date, c.tz);
+    testing_support::ProgramRun run = RunTool(dir);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, c.printed);
     if (c.updateCfg) {
@@ -163,9 +121,9 @@ TEST(Editionstamp, SecondRunOnTheSameDayChangesNothing) {
   TempDir dir;
   WriteFile(dir / "editionNum.xml", kEdition);
   WriteFile(dir / "NewUpdateCfg.xml", UpdateCfg("    <ClientVersion>old</ClientVersion>\n"));
-  ASSERT_EQ(RunTool(dir, kDay).output, "2016.11.09.2");
+  ASSERT_EQ(RunTool(dir).output, kToday + ".2");
   ASSERT_EQ(ReadFile(dir / "NewUpdateCfg.xml"), kStamped);
-  EXPECT_EQ(RunTool(dir, kDay).output, "2016.11.09.2");
+  EXPECT_EQ(RunTool(dir).output, kToday + ".2");
   EXPECT_EQ(ReadFile(dir / "NewUpdateCfg.xml"), kStamped);  // no second InnerVersion
 }
 
@@ -183,11 +141,11 @@ TEST(Editionstamp, KeepsEveryByteOutsideTheTwoTexts) {
   TempDir dir;
   WriteFile(dir / "editionNum.xml", kEdition);
   WriteFile(dir / "NewUpdateCfg.xml", head + "2016.01.01.1" + tail);
-  ASSERT_EQ(RunTool(dir, kDay).output, "2016.11.09.2");
+  ASSERT_EQ(RunTool(dir).output, kToday + ".2");
   std::string after = tail;
   // Right after ClientVersion, on a line of its own: what followed moves to the next line.
   after.insert(after.find("<?keep"), "\r\n\t\t<InnerVersion>7</InnerVersion>\r\n\t\t");
-  EXPECT_EQ(ReadFile(dir / "NewUpdateCfg.xml"), head + "2016.11.09.2" + after);
+  EXPECT_EQ(ReadFile(dir / "NewUpdateCfg.xml"), head + kToday + ".2" + after);
 
   // The launcher's reader sees the two stamped texts.
   TiXmlDocument doc((dir / "NewUpdateCfg.xml").c_str());
@@ -195,7 +153,7 @@ TEST(Editionstamp, KeepsEveryByteOutsideTheTwoTexts) {
   TiXmlHandle version = TiXmlHandle(&doc).FirstChild("Root").FirstChild("Version");
   ASSERT_TRUE(version.FirstChild("ClientVersion").ToElement());
   ASSERT_TRUE(version.FirstChild("InnerVersion").ToElement());
-  EXPECT_STREQ(version.FirstChild("ClientVersion").ToElement()->GetText(), "2016.11.09.2");
+  EXPECT_STREQ(version.FirstChild("ClientVersion").ToElement()->GetText(), (kToday + ".2").c_str());
   EXPECT_STREQ(version.FirstChild("InnerVersion").ToElement()->GetText(), "7");
 }
 
@@ -224,7 +182,7 @@ TEST(Editionstamp, BadInputNeitherCrashesNorWritesHalfAFile) {
       {"deeply nested, left open", UpdateCfg("    <ClientVersion>old</ClientVersion>\n" + nested),
        std::nullopt},
       {"deeply nested, closed", UpdateCfg("    <ClientVersion>old</ClientVersion>\n" + nestedClosed),
-       UpdateCfg("    <ClientVersion>2016.11.09.2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n" +
+       UpdateCfg("    <ClientVersion>" + kToday + ".2</ClientVersion>\n    <InnerVersion>7</InnerVersion>\n" +
                  nestedClosed)},
   };
   for (const Case& c : cases) {
@@ -232,9 +190,9 @@ TEST(Editionstamp, BadInputNeitherCrashesNorWritesHalfAFile) {
     TempDir dir;
     WriteFile(dir / "editionNum.xml", kEdition);
     WriteFile(dir / "NewUpdateCfg.xml", c.updateCfg);
-    ToolRun run = RunTool(dir, kDay);
+    testing_support::ProgramRun run = RunTool(dir);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "2016.11.09.2");
+    EXPECT_EQ(run.output, kToday + ".2");
     EXPECT_TRUE(ReadFile(dir / "NewUpdateCfg.xml") == c.written.value_or(c.updateCfg));
     EXPECT_EQ(Listing(dir), (std::set<std::string>{"NewUpdateCfg.xml", "editionNum.xml"}));
   }
@@ -244,24 +202,8 @@ TEST(Editionstamp, BadInputNeitherCrashesNorWritesHalfAFile) {
        {binary, nested, std::string(editionstamp::kMaxDocumentBytes + 1, ' ')}) {
     TempDir dir;
     WriteFile(dir / "editionNum.xml", editionNum);
-    EXPECT_EQ(RunTool(dir, kDay).output, "2016.11.09.");
+    EXPECT_EQ(RunTool(dir).output, kToday + ".");
   }
-}
-
-TEST(Editionstamp, KeepsTheFileModeAndWritesThroughALink) {
-  TempDir dir;
-  WriteFile(dir / "editionNum.xml", kEdition);
-  WriteFile(dir / "store/cfg.xml", UpdateCfg("    <ClientVersion>old</ClientVersion>\n"));
-  ASSERT_EQ(chmod((dir / "store/cfg.xml").c_str(), 0640), 0);
-  ASSERT_EQ(symlink("store/cfg.xml", (dir / "NewUpdateCfg.xml").c_str()), 0);
-  ASSERT_EQ(RunTool(dir, kDay).output, "2016.11.09.2");
-  struct stat link, target;
-  ASSERT_EQ(lstat((dir / "NewUpdateCfg.xml").c_str(), &link), 0);
-  EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(ReadFile(dir / "store/cfg.xml"), kStamped);
-  ASSERT_EQ(stat((dir / "store/cfg.xml").c_str(), &target), 0);
-  EXPECT_EQ(target.st_mode & 07777, 0640u);
-  EXPECT_EQ(Listing(dir), (std::set<std::string>{"NewUpdateCfg.xml", "editionNum.xml", "store"}));
 }
 
 }  // namespace

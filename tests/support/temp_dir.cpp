@@ -40,6 +40,15 @@ TempDir::~TempDir() {
     if (ec) ADD_FAILURE() << "cannot return to " << previous_;
   }
   fs::permissions(PathOf(path_), fs::perms::owner_all, fs::perm_options::add, ec);
+  // Windows deletes no read-only file, and tests leave some behind on purpose.
+  for (auto it = fs::recursive_directory_iterator(PathOf(path_), ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;
+    // A folder is opened before the walk goes into it.
+    const auto perms = it->is_directory(ec) ? fs::perms::owner_all : fs::perms::owner_write;
+    fs::permissions(it->path(), perms, fs::perm_options::add, ec);
+  }
+  ec.clear();
   fs::remove_all(PathOf(path_), ec);
 }
 
