@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,8 +126,10 @@ TEST_F(InstallerTest, LooseTargetsAndTheLauncherItself) {
     }
     std::filesystem::remove("LauncherCfg/PatchTemp/" + std::string(r.updateFile));
   }
-  // Each name as given: no "launcher.exe" was written by any row.
-  EXPECT_FALSE(std::filesystem::exists("launcher.exe"));
+  // Each name as given: no "launcher.exe" was written by any row. The folder
+  // is listed, as Windows would find "Launcher.exe" under that name too.
+  const std::vector<std::string> written = FilesStartingWith("launcher.exe");
+  EXPECT_EQ(std::count(written.begin(), written.end(), "launcher.exe"), 0);
 }
 
 TEST_F(InstallerTest, LooseTargetsNeverLeaveTheClientFolder) {
