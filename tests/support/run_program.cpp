@@ -44,10 +44,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " >" + Quoted(output) + " 2>&1";
   ProgramRun run;
-  const int status = std::system(command.c_str());
 #ifdef _WIN32
+  // The narrow call would read the UTF-8 text in the system's code page.
+  const int status = _wsystem(fs::u8path(command).wstring().c_str());
   run.exitCode = status;
 #else
+  const int status = std::system(command.c_str());
   run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
   run.output = ReadFile(output);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -14,6 +15,25 @@ namespace {
 
 // Native paths are UTF-8 on every system the tests run on.
 fs::path PathOf(const std::string& native) { return fs::u8path(native); }
+
+// Removes what it can, each entry once. std::filesystem::remove_all spins on
+// Windows over a file that another handle holds open (the process-wide
+// launcher log), as its name stays listed after the deletion; and Windows
+// deletes no read-only file, which tests leave behind on purpose.
+void RemoveTree(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (fs::is_directory(status)) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      children.push_back(it->path());
+    for (const fs::path& child : children) RemoveTree(child);
+  } else if (fs::is_regular_file(status)) {
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  fs::remove(path, ec);
+}
 
 }  // namespace
 
@@ -39,17 +59,7 @@ TempDir::~TempDir() {
     fs::current_path(PathOf(previous_), ec);
     if (ec) ADD_FAILURE() << "cannot return to " << previous_;
   }
-  fs::permissions(PathOf(path_), fs::perms::owner_all, fs::perm_options::add, ec);
-  // Windows deletes no read-only file, and tests leave some behind on purpose.
-  for (auto it = fs::recursive_directory_iterator(PathOf(path_), ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_symlink(ec)) continue;
-    // A folder is opened before the walk goes into it.
-    const auto perms = it->is_directory(ec) ? fs::perms::owner_all : fs::perms::owner_write;
-    fs::permissions(it->path(), perms, fs::perm_options::add, ec);
-  }
-  ec.clear();
-  fs::remove_all(PathOf(path_), ec);
+  RemoveTree(PathOf(path_));
 }
 
 void TempDir::Enter() {

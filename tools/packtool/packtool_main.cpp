@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "launcher/archive/resource_pack.h"
 #include "launcher/archive/update_file.h"
+#include "platform/arguments.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -103,11 +105,17 @@ int Extract(const char* packPath, const char* entryName, const char* outPath, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
-  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "extract") == 0) {
-    bool raw = argc == 6;
-    if (raw && std::strcmp(argv[5], "--raw") != 0) return Usage();
-    return Extract(argv[2], argv[3], argv[4], raw);
+  // Names outside the system's code page survive only through the platform's
+  // reading of the command line.
+  const std::vector<std::string> args = platform::NativeArguments(argc, argv);
+  std::vector<const char*> arg;
+  for (const std::string& a : args) arg.push_back(a.c_str());
+  const size_t count = arg.size();
+  if (count == 3 && std::strcmp(arg[1], "list") == 0) return List(arg[2]);
+  if ((count == 5 || count == 6) && std::strcmp(arg[1], "extract") == 0) {
+    bool raw = count == 6;
+    if (raw && std::strcmp(arg[5], "--raw") != 0) return Usage();
+    return Extract(arg[2], arg[3], arg[4], raw);
   }
   return Usage();
 }

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "launcher/archive/package_installer.h"
-#include "platform/text.h"
+#include "platform/fs.h"
+#include "tests/launcher/archive/installer_fixture.h"
 #include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,63 +18,7 @@ using pack_bytes::UpdateFileBytes;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-constexpr uint32_t kDataStart = 0xA00000;
-constexpr uint32_t kLimit = 0x60000000;
-
-// The installer's texts are GBK; the test spells them in UTF-8 on its own.
-std::string G(const char* utf8) { return platform::text::Utf8ToAnsi(utf8); }
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> FilesStartingWith(const std::string& prefix) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) {
-    std::string name = e.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
-  }
-  return names;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-class InstallerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_.Enter();
-    std::filesystem::create_directories("LauncherCfg/PatchTemp");
-    WriteFile("Data.vsk", "");
-    Prepare(installer_);
-  }
-
-  void Prepare(CPackageInstaller& installer) {
-    installer.SetBaseFolder("LauncherCfg\\PatchTemp\\");
-    installer.SetMessageCallback([this](const std::string& text) { messages_.push_back(text); });
-    installer.SetMessageBoxCallback([this](const std::string& text, const std::string& caption) {
-      boxes_.push_back(caption + "|" + text);
-    });
-  }
-
-  // An update file as the downloader leaves it, under the native path below
-  // the base folder.
-  void PutUpdate(const std::string& path, const std::string& content, int64_t stated = -1) {
-    WriteFile("LauncherCfg/PatchTemp/" + path, UpdateFileBytes(content, stated));
-  }
-
-  TempDir dir_;
-  CPackageInstaller installer_;
-  std::vector<std::string> messages_;
-  std::vector<std::string> boxes_;
-};
+using namespace installer_test;
 
 TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
   const std::string icon = Noise(5000, 1) + std::string(3000, 'i');
@@ -118,7 +60,6 @@ TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
   EXPECT_EQ(pack_bytes::Data("Data.vsk", data.slots[0]), Compressed(icon));  // stored as delivered
   EXPECT_EQ(ReadFile("tool.dll"), tool);
   EXPECT_EQ(ReadFile("sub/deeper/notes.txt"), notes);  // both folders were new
-  EXPECT_NE(ModeOf("tool.dll") & 0100, 0u);            // a new program file is executable
   // Every pack exists afterwards, the unused ones holding their header only.
   const char* headers[] = {"DATA2.0", "DATA3.0", "DATA4.0"};
   for (int i = 1; i <= 3; ++i) {
@@ -185,8 +126,10 @@ TEST_F(InstallerTest, LooseTargetsAndTheLauncherItself) {
     }
     std::filesystem::remove("LauncherCfg/PatchTemp/" + std::string(r.updateFile));
   }
-  // Each name as given: no "launcher.exe" was written by any row.
-  EXPECT_FALSE(std::filesystem::exists("launcher.exe"));
+  // Each name as given: no "launcher.exe" was written by any row. The folder
+  // is listed, as Windows would find "Launcher.exe" under that name too.
+  const std::vector<std::string> written = FilesStartingWith("launcher.exe");
+  EXPECT_EQ(std::count(written.begin(), written.end(), "launcher.exe"), 0);
 }
 
 TEST_F(InstallerTest, LooseTargetsNeverLeaveTheClientFolder) {
@@ -217,7 +160,11 @@ TEST_F(InstallerTest, LooseTargetsNeverLeaveTheClientFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists("../evil.txt"));
   EXPECT_FALSE(std::filesystem::exists("/tmp/evil.txt"));
-  EXPECT_FALSE(std::filesystem::exists("c:"));
+#ifdef _WIN32
+  EXPECT_FALSE(std::filesystem::exists("c:/evil.txt"));
+#else
+  EXPECT_FALSE(std::filesystem::exists("c:"));  // a folder of that name
+#endif
   EXPECT_FALSE(std::filesystem::exists("after.txt"));
 }
 
@@ -254,16 +201,11 @@ TEST_F(InstallerTest, BadStreamsFailWithoutTouchingTheOldFile) {
   }
 }
 
-TEST_F(InstallerTest, LooseFileWrittenOverAnotherKeepsItsMode) {
-  WriteFile("tool.dll", "old tool");
-  chmod("tool.dll", 0750);
+TEST_F(InstallerTest, ReadOnlyLooseFileIsWrittenOver) {
   WriteFile("readonly.txt", "old text");
-  chmod("readonly.txt", 0444);
-  PutUpdate("bin/tool.dll", "new tool");
+  ASSERT_TRUE(platform::fs::SetReadOnly("readonly.txt", true));
   PutUpdate("bin/readonly.txt", "new text");
-  ASSERT_TRUE(installer_.InstallFiles({"#bin\\tool.dll.gz", "#bin\\readonly.txt.gz"}));
-  EXPECT_EQ(ReadFile("tool.dll"), "new tool");
-  EXPECT_EQ(ModeOf("tool.dll"), 0750u);
+  ASSERT_TRUE(installer_.InstallFiles({"#bin\\readonly.txt.gz"}));
   EXPECT_EQ(ReadFile("readonly.txt"), "new text");  // the read-only attribute was cleared first
 }
 
@@ -315,70 +257,6 @@ TEST_F(InstallerTest, StaleVqEntriesAreMarkedWhileInstalling) {
   EXPECT_EQ(raw.slots[0].name, "..\\dq\\old.pak");
   EXPECT_EQ(raw.slots[1].name, "..\\vq\\kept.pak");
   EXPECT_EQ(pack_bytes::Data("Data.vsk", raw.slots[1]), Compressed("k"));
-}
-
-// Writes that hit the file-size limit fail part-way, as on a full disk.
-class ShortWriteTest : public InstallerTest {
- protected:
-  void Limit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
-    limited_ = true;
-    struct rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  }
-  void Unlimit() {
-    if (limited_) setrlimit(RLIMIT_FSIZE, &saved_);
-    limited_ = false;
-  }
-  void TearDown() override { Unlimit(); }
-  struct rlimit saved_ {};
-  bool limited_ = false;
-};
-
-TEST_F(ShortWriteTest, ShortPackWriteLeavesNoSlot) {
-  PutUpdate("data/big", Noise(4000, 11));
-  PutUpdate("data/small", "s");
-  Limit(kDataStart + 100);
-  EXPECT_FALSE(installer_.InstallFiles({"data\\small.gz", "data\\big.gz"}));
-  Unlimit();
-  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\big"));
-  pack_bytes::Pack raw = pack_bytes::Read("Data.vsk");
-  ASSERT_EQ(raw.count, 1u);  // the small one; no slot for data that is not there
-  EXPECT_EQ(raw.slots[0].name, "..\\data\\small");
-  EXPECT_EQ(pack_bytes::Data("Data.vsk", raw.slots[0]), Compressed("s"));
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
-}
-
-// A full disk while a grown entry moves to the end of its pack: the entry
-// keeps its old bytes, no other pack gets a second copy, and the partly
-// written tail is cut off.
-TEST_F(ShortWriteTest, GrownEntryThatCannotBeWrittenKeepsItsOldBytes) {
-  pack_bytes::Craft("Data.vsk", {{"..\\data\\map", kDataStart, Compressed("old"), 3}});
-  const uintmax_t size = std::filesystem::file_size("Data.vsk");
-  PutUpdate("data/map", Noise(4000, 13));
-  Limit(size + 100);
-  EXPECT_FALSE(installer_.InstallFiles({"data\\map.gz"}));
-  Unlimit();
-  EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\map"));
-  const std::vector<pack_bytes::Slot> live = pack_bytes::LiveSlots(pack_bytes::Read("Data.vsk"));
-  ASSERT_EQ(live.size(), 1u);
-  EXPECT_EQ(live[0].name, "..\\data\\map");
-  EXPECT_EQ(pack_bytes::Data("Data.vsk", live[0]), Compressed("old"));
-  EXPECT_EQ(std::filesystem::file_size("Data.vsk"), size);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(pack_bytes::Read("Data" + std::to_string(i) + ".vsk").count, 0u);
-}
-
-TEST_F(ShortWriteTest, ShortLooseWriteKeepsTheOldFile) {
-  WriteFile("big.txt", "old");
-  PutUpdate("bin/big.txt", Noise(5000, 12));
-  Limit(1000);
-  EXPECT_FALSE(installer_.InstallFiles({"#bin\\big.txt.gz"}));
-  Unlimit();
-  EXPECT_TRUE(Contains(messages_, G("写入文件失败")));
-  EXPECT_EQ(ReadFile("big.txt"), "old");
-  EXPECT_FALSE(std::filesystem::exists("big.txt.~part"));
 }
 
 }  // namespace

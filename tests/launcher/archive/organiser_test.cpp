@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "launcher/archive/package_installer.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -130,7 +130,7 @@ TEST_F(OrganiserTest, FailedStepLeavesThePacksAsTheyWere) {
     CraftMessyPack("Data1.vsk", {{"..\\b", Noise(100, 7), 100}});
     if (r.readOnlyPack) {
       CraftMessyPack(r.readOnlyPack, {{"..\\c", Noise(100, 8), 100}});
-      chmod(r.readOnlyPack, 0444);
+      ASSERT_TRUE(platform::fs::SetReadOnly(r.readOnlyPack, true));
     }
     std::map<std::string, std::string> before = Snapshot();
 
@@ -140,7 +140,7 @@ TEST_F(OrganiserTest, FailedStepLeavesThePacksAsTheyWere) {
     std::map<std::string, std::string> after = Snapshot();
     EXPECT_EQ(after.size(), before.size());  // no temporary pack, no pack made by the run
     for (const auto& [name, bytes] : before) EXPECT_TRUE(after[name] == bytes) << name << " changed";
-    if (r.readOnlyPack) chmod(r.readOnlyPack, 0644);
+    if (r.readOnlyPack) platform::fs::SetReadOnly(r.readOnlyPack, false);
   }
 }
 

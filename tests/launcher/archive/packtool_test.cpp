@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/pack_bytes.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,17 +23,10 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun Packtool(const std::string& arguments) {
-  std::string command = std::string(LAUNCHER_BIN_DIR) + "/packtool " + arguments + " 2>/dev/null";
-  ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+ToolRun Packtool(const std::vector<std::string>& arguments) {
+  testing_support::ProgramRun run =
+      testing_support::RunProgram(testing_support::BuiltProgram("packtool"), arguments);
+  return {run.exitCode, run.output};
 }
 
 class PacktoolTest : public ::testing::Test {
@@ -60,7 +53,7 @@ class PacktoolTest : public ::testing::Test {
 };
 
 TEST_F(PacktoolTest, ListsLiveEntriesInNameOrder) {
-  ToolRun run = Packtool("list Data.vsk");
+  ToolRun run = Packtool({"list", "Data.vsk"});
   ASSERT_EQ(run.status, 0) << run.out;
   size_t icon = run.out.find("..\\data\\ui\\icon.dds");
   size_t map = run.out.find("..\\地图\\map.pak");  // names shown in UTF-8
@@ -82,21 +75,21 @@ TEST_F(PacktoolTest, ListsLiveEntriesInNameOrder) {
 
 TEST_F(PacktoolTest, ExtractsOneEntry) {
   struct Row {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string output;  // the file's expected bytes when status is 0
   } rows[] = {
-      {"extract Data.vsk '..\\data\\ui\\icon.dds' out.bin", 0, entries_[0].second},
-      {"extract Data.vsk Data/UI/Icon.dds out.bin", 0, entries_[0].second},
-      {"extract Data.vsk readme.txt out.bin --raw", 0, Compressed("hello")},
-      {"extract Data.vsk '地图/map.pak' out.bin", 0, "GBK-named entry"},
-      {"extract Data.vsk nothing.here out.bin", 1, ""},
-      {"extract missing.vsk readme.txt out.bin", 1, ""},
-      {"extract Data.vsk readme.txt out.bin --inflate", 2, ""},
-      {"list", 2, ""},
+      {{"extract", "Data.vsk", "..\\data\\ui\\icon.dds", "out.bin"}, 0, entries_[0].second},
+      {{"extract", "Data.vsk", "Data/UI/Icon.dds", "out.bin"}, 0, entries_[0].second},
+      {{"extract", "Data.vsk", "readme.txt", "out.bin", "--raw"}, 0, Compressed("hello")},
+      {{"extract", "Data.vsk", "地图/map.pak", "out.bin"}, 0, "GBK-named entry"},
+      {{"extract", "Data.vsk", "nothing.here", "out.bin"}, 1, ""},
+      {{"extract", "missing.vsk", "readme.txt", "out.bin"}, 1, ""},
+      {{"extract", "Data.vsk", "readme.txt", "out.bin", "--inflate"}, 2, ""},
+      {{"list"}, 2, ""},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.arguments);
+    SCOPED_TRACE(::testing::PrintToString(r.arguments));
     std::remove("out.bin");
     EXPECT_EQ(Packtool(r.arguments).status, r.status);
     if (r.status == 0) {
@@ -107,9 +100,9 @@ TEST_F(PacktoolTest, ExtractsOneEntry) {
 
 TEST_F(PacktoolTest, EntryThatDoesNotInflateIsNotWritten) {
   pack_bytes::Craft("Data1.vsk", {{"..\\bad", kDataStart, "not a zlib stream", 40}});
-  EXPECT_EQ(Packtool("extract Data1.vsk ..\\\\bad out.bin").status, 1);
+  EXPECT_EQ(Packtool({"extract", "Data1.vsk", "..\\bad", "out.bin"}).status, 1);
   EXPECT_FALSE(std::ifstream("out.bin").good());
-  EXPECT_EQ(Packtool("extract Data1.vsk ..\\\\bad out.bin --raw").status, 0);
+  EXPECT_EQ(Packtool({"extract", "Data1.vsk", "..\\bad", "out.bin", "--raw"}).status, 0);
   EXPECT_EQ(ReadFile("out.bin"), "not a zlib stream");
 }
 

@@ -1,6 +1,5 @@
 #include "tests/launcher/archive/zip_fixtures.h"
 
-#include <sys/wait.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -48,6 +47,7 @@ bool WriteZip(const std::string& nativePath, const std::vector<RawEntry>& entrie
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+#ifndef _WIN32
 ShellRun Shell(const std::string& command) {
   ShellRun run;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -60,5 +60,6 @@ ShellRun Shell(const std::string& command) {
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+#endif
 
 }  // namespace zip_fixtures

@@ -1,6 +1,6 @@
 // Zip archives for the wrapper's tests: written entry by entry with minizip's
-// writer, raw when an entry must lie about itself, and the real zip and unzip
-// programs run in a shell.
+// writer, raw when an entry must lie about itself, and on Linux the real zip
+// and unzip programs run in a shell.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +27,16 @@ uint32_t Crc(const std::string& content);
 // Writes the archive to the native path; every entry dated 2020-06-15 10:20:30.
 bool WriteZip(const std::string& nativePath, const std::vector<RawEntry>& entries);
 
-// Output (stdout and stderr) and exit code of a shell command.
+#ifndef _WIN32
+// Output (stdout and stderr) and exit code of a shell command, for the Linux
+// programs (zip, unzip, 7z) that make and read reference archives.
 struct ShellRun {
   std::string output;
   int exitCode = -1;
 };
 ShellRun Shell(const std::string& command);
 std::string Quoted(const std::string& text);
+#endif
 
 // Bytes that do not compress much.
 using pack_bytes::Noise;

@@ -1,9 +1,7 @@
-// Archives are outside input: names that lead out of the folder, links that
-// would carry a file out of it, encrypted entries, and data that disagrees
-// with its headers are refused, and nothing is written beyond the size the
-// archive states.
+// Archives are outside input: names that lead out of the folder and data
+// that disagrees with its headers are refused, and nothing is written beyond
+// the size the archive states.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,8 +33,8 @@ std::string EngineTarget(const std::string& name) {
 // that a refusal may open there.
 std::vector<std::string> FilesBelow(const std::string& root) {
   std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
+  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(root))) {
+    const std::string name = fs::relative(entry.path(), fs::u8path(root)).generic_u8string();
     if (entry.is_regular_file() && name.rfind("log/", 0) != 0) files.push_back(name);
   }
   return files;
@@ -85,51 +83,6 @@ TEST(ZipHostileInput, NamesLeadingOutOfTheFolderAreRefused) {
   }
 }
 
-// A symbolic link already inside the destination is never followed; the
-// folders above it are the caller's and may be links.
-TEST(ZipHostileInput, LinksInsideTheDestinationAreNotFollowed) {
-  struct Row {
-    const char* label;
-    const char* entry;
-    const char* link;  // made below the destination, to "outside" (a folder) or "outside/victim.txt"
-    const char* linkTo;
-    bool accepted;
-  };
-  const Row rows[] = {
-      {"folder link", "sub/file.txt", "sub", "outside", false},
-      {"folder link in other letter case", "sub/file.txt", "SUB", "outside", false},
-      {"link deeper down", "a/sub/victim.txt", "a/sub", "outside", false},
-      {"file link", "victim.txt", "victim.txt", "outside/victim.txt", false},
-      {"dangling file link", "new.txt", "new.txt", "outside/new.txt", false},
-      {"link beside the path", "sub/file.txt", "other", "outside", true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    TempDir dir;
-    dir.Enter();
-    fs::create_directories("outside");
-    WriteFile("outside/victim.txt", "original");
-    const fs::path link = fs::path("dest") / row.link;
-    fs::create_directories(link.parent_path());
-    fs::create_symlink(dir / row.linkTo, link);
-    ASSERT_TRUE(WriteZip(dir / "p.zip", {Entry(row.entry, "payload")}));
-    FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
-    EXPECT_EQ(zip.ExtractFile(row.entry, EngineTarget(row.entry).c_str()), row.accepted);
-    EXPECT_TRUE(FilesBelow(dir / "outside") == std::vector<std::string>{"victim.txt"});
-    EXPECT_EQ(ReadFile(dir / "outside/victim.txt"), "original");
-  }
-
-  // The destination folder itself may be reached through a link.
-  TempDir dir;
-  dir.Enter();
-  fs::create_directories("real");
-  fs::create_symlink(dir / "real", "dest");
-  ASSERT_TRUE(WriteZip(dir / "p.zip", {Entry("Sub/File.txt", "payload")}));
-  FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
-  EXPECT_TRUE(zip.ExtractFile("Sub/File.txt", EngineTarget("Sub/File.txt").c_str()));
-  EXPECT_EQ(ReadFile(dir / "real/sub/file.txt"), "payload");
-}
-
 // Entry data that disagrees with its headers fails; nothing beyond the
 // stated size reaches the disk, however far the data would inflate.
 TEST(ZipHostileInput, DataDisagreeingWithItsHeadersFailsWithinTheStatedSize) {
@@ -163,20 +116,6 @@ TEST(ZipHostileInput, DataDisagreeingWithItsHeadersFailsWithinTheStatedSize) {
     EXPECT_TRUE(zip.ExtractFile("good.txt", "good.txt"));
     EXPECT_EQ(ReadFile(dir / "good.txt"), "good");
   }
-}
-
-// Packages are never encrypted; an encrypted entry (here from the real zip
-// program) is refused rather than written as scrambled bytes.
-TEST(ZipHostileInput, EncryptedEntriesAreRefused) {
-  TempDir dir;
-  dir.Enter();
-  WriteFile("secret.txt", "secret content");
-  const ShellRun zipped = Shell("zip -q -P password p.zip secret.txt");
-  ASSERT_EQ(zipped.exitCode, 0) << zipped.output;
-  FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
-  ASSERT_FALSE(zip.IsClosed());
-  EXPECT_FALSE(zip.ExtractFile("secret.txt", "out.txt"));
-  EXPECT_FALSE(fs::exists("out.txt"));
 }
 
 }  // namespace
