@@ -40,6 +40,15 @@ std::vector<std::string> FilesBelow(const std::string& root) {
   return files;
 }
 
+// "昞..": a folder whose name ends in dots. Windows cannot hold one (it drops
+// the dots when it makes the folder and then finds no file inside it), so
+// there the entry fails, writing nothing.
+#ifdef _WIN32
+constexpr const char* kDotsFolderLandsAt = nullptr;
+#else
+constexpr const char* kDotsFolderLandsAt = "\xE6\x98\x9E../x.txt";
+#endif
+
 TEST(ZipHostileInput, NamesLeadingOutOfTheFolderAreRefused) {
   struct Row {
     const char* label;
@@ -57,7 +66,7 @@ TEST(ZipHostileInput, NamesLeadingOutOfTheFolderAreRefused) {
       {"parent with a trailing space", ".. /escaped.txt", nullptr},
       {"GBK character, then parents", "\x95\x5C\\..\\..\\escaped.txt", nullptr},
       {"invalid GBK pair: its 0x5C separates", "\xA1\x5C..\\..\\escaped.txt", nullptr},
-      {"GBK 0x5C is no separator", "\x95\x5C..\\x.txt", "\xE6\x98\x9E../x.txt"},
+      {"GBK 0x5C is no separator", "\x95\x5C..\\x.txt", kDotsFolderLandsAt},
       {"dots inside names", "a/./...b/c..d.txt", "a/...b/c..d.txt"},
       {"plain", "Sub/Plain.txt", "sub/plain.txt"},
       // Listed cut to 255 bytes: written under that name it would be another file.
