@@ -12,6 +12,7 @@
 
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {

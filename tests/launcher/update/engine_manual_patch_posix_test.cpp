@@ -11,6 +11,7 @@
 #include "launcher/update/update_texts.h"
 #include "platform/message_box.h"
 #include "tests/launcher/archive/zip_fixtures.h"
+#include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {
