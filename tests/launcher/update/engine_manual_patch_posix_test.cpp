@@ -1,165 +1,33 @@
-// Offline update packages in the engine: unpacked into "PatchTemp", checked
-// by their "version.ini" against the installed client (2016.05.03), and
-// handed to the chain, whose probe then asks no server.
+// Offline update packages handed to the chain, whose probe then asks no
+// server: the installed client names a real nginx.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "launcher/update/update_texts.h"
-#include "platform/message_box.h"
-#include "tests/launcher/archive/zip_fixtures.h"
+#include "tests/launcher/update/engine_manual_patch_fixture.h"
 #include "tests/launcher/update/engine_server_support.h"
-#include "tests/launcher/update/engine_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using engine_test::EngineTest;
 using engine_test::InstallClient;
-using engine_test::PublishedCfg;
+using manual_patch_test::ManualPatchTest;
+using manual_patch_test::PackageOf;
 using testing_support::NginxServer;
 using testing_support::ReadFile;
-using testing_support::WriteFile;
-using zip_fixtures::Entry;
-using zip_fixtures::RawEntry;
 
-constexpr size_t kNpos = std::string::npos;
-
-class ManualPatchTest : public EngineTest {
+class ManualPatchServerTest : public ManualPatchTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    StringTable::Set("UNZIP_MANUALFILE", "unpacking the package");
-    StringTable::Set("UNZIP_MANUALFILE_ERROR", "package not unpacked");
-    StringTable::Set("MANUALFILE_ERROR", "package has no version file");
-    StringTable::Set("FILE_NOT_FIND", "not found: %s");
+    ManualPatchTest::SetUp();
     InstallClient("5", server_.Url("/upd"), server_.Url("/upd"));
   }
 
-  bool InitRecording() {
-    UpdateInitParams params;
-    params.window = window_;
-    params.infoOutput = [this](const char* text) { texts_.push_back(text); };
-    params.singleProgress = [this](float v) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      single_.push_back(v);
-    };
-    params.totalProgress = [this](float v) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      total_.push_back(v);
-    };
-    params.windowText = "Launcher Window";
-    params.modulePath = LauncherFolder() + "launcher.exe";
-    return engine_->InitModule(params);
-  }
-
-  std::string Package() const { return dir_ / "update.xpack"; }
-  std::string PatchTemp(const std::string& relative = "") const {
-    return dir_ / ("LauncherCfg/PatchTemp/" + relative);
-  }
-  // The module log, open or closed as an error log.
-  std::string Logs() const {
-    std::string all;
-    for (const auto& entry : fs::directory_iterator(PatchTemp())) {
-      const std::string name = entry.path().filename();
-      if (name.size() > 4 &&
-          (name.substr(name.size() - 4) == ".log" || name.substr(name.size() - 4) == ".err"))
-        all += ReadFile(entry.path());
-    }
-    return all;
-  }
-  bool ErrorLogWritten() const {
-    for (const auto& entry : fs::directory_iterator(PatchTemp()))
-      if (entry.path().filename().string().rfind("Manual", 0) == 0 && entry.path().extension() == ".err")
-        return true;
-    return false;
-  }
-
   NginxServer server_;
-  std::mutex mutex_;
-  std::vector<float> single_, total_;
 };
-
-std::vector<RawEntry> PackageOf(const std::string& versionIni) {
-  return {Entry("version.ini", versionIni), Entry("Bin/Launcher.EXE.gz", "launcher bytes"),
-          Entry("NewUpdateCfg.xml", PublishedCfg(6)), Entry("serverlist.ini", "#ver:9\nserver list\n")};
-}
-
-RawEntry BadChecksum(RawEntry entry) {
-  entry.crc ^= 1;
-  return entry;
-}
-
-// The package's endings: each row is a package and what the engine does.
-TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
-  struct Row {
-    const char* name;
-    std::vector<RawEntry> entries;
-    uint32_t ending;
-    bool box;
-    std::vector<std::string> logged;
-  } rows[] = {
-      {"made for the installed version", PackageOf("2016.05.03|2016.06.01"), LM_START_CHECK, false, {}},
-      {"already applied",
-       PackageOf("2016.04.01|2016.05.03"),
-       LM_FINISH,
-       false,
-       {update_texts::kManualPackageMismatch, update_texts::kAlreadyLatest}},
-      {"for another version",
-       PackageOf("0.9.9|1.0.0"),
-       LM_CLOSE,
-       true,
-       {update_texts::kManualPackageMismatch}},
-      {"a line end belongs to the target version",
-       PackageOf("2016.04.01|2016.05.03\r\n"),
-       LM_CLOSE,
-       true,
-       {update_texts::kManualPackageMismatch}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    fs::remove_all(PatchTemp());
-    NewEngine();
-    received_.clear();
-    single_.clear();
-    total_.clear();
-    std::vector<platform::MessageBoxRequest> boxes;
-    platform::ScopedMessageBoxHandler handler([&](const platform::MessageBoxRequest& box) {
-      boxes.push_back(box);
-      return platform::MessageBoxAnswer::Ok;
-    });
-    ASSERT_TRUE(zip_fixtures::WriteZip(Package(), row.entries));
-    ASSERT_TRUE(InitRecording());
-    engine_->StartManualPatch(platform::FromNativePath(Package()));
-    EXPECT_TRUE(engine_->IsPackageMode());
-    ASSERT_TRUE(RunUntil(row.ending)) << Logs();
-    EXPECT_EQ(received_, std::vector<uint32_t>{row.ending});
-    const std::string logs = Logs();
-    for (const std::string& text : row.logged) EXPECT_NE(logs.find(text), kNpos) << logs;
-    EXPECT_NE(logs.find("Manualpak file decompress succeed!"), kNpos) << logs;
-    EXPECT_EQ(ErrorLogWritten(), row.ending != LM_START_CHECK)
-        << "an ending other than the chain closes the log";
-    ASSERT_EQ(boxes.size(), row.box ? 1u : 0u);
-    if (row.box) {
-      EXPECT_EQ(boxes[0].text, update_texts::kManualPackageMismatch);
-      EXPECT_EQ(boxes[0].title, update_texts::kErrorTitle);
-    }
-    // Every entry in lower case under its folder, whatever the ending.
-    EXPECT_EQ(ReadFile(PatchTemp("bin/launcher.exe.gz")), "launcher bytes");
-    EXPECT_FALSE(fs::exists(PatchTemp("Bin")));
-    EXPECT_EQ(single_, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
-    EXPECT_EQ(total_, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml").find("2016.06.01"), kNpos)
-        << "the installed configuration is not touched";
-  }
-}
 
 // A package that fits runs the line check from "PatchTemp": no request
 // reaches the server, and the package's server list is installed.
-TEST_F(ManualPatchTest, PackageModeProbeAsksNoServer) {
+TEST_F(ManualPatchServerTest, PackageModeProbeAsksNoServer) {
   ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
   ASSERT_TRUE(InitRecording());
   engine_->StartManualPatch(platform::FromNativePath(Package()));
@@ -172,84 +40,6 @@ TEST_F(ManualPatchTest, PackageModeProbeAsksNoServer) {
   EXPECT_TRUE(engine_->CheckNeedUpdate(parseFailed));
   EXPECT_FALSE(parseFailed);
   EXPECT_EQ(engine_->GetLatestVersion(), "2016.06.01");
-}
-
-// Packages that cannot be applied: the reason is logged and shown, the log
-// closed as an error log, the window told, and nothing installed. A
-// refused name refuses the whole package before anything is written.
-TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
-  std::string damaged;
-  {
-    ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
-    damaged = ReadFile(Package());
-    damaged.resize(damaged.size() / 2);
-  }
-  struct Row {
-    const char* name;
-    std::vector<RawEntry> entries;  // empty: `damaged` is the package
-    const char* shown;
-    std::string logged;
-  } rows[] = {
-      {"no version file",
-       {Entry("Bin/Launcher.EXE.gz", "launcher bytes")},
-       "package has no version file",
-       "not found: "},
-      {"a damaged archive", {}, "package not unpacked", "Error: cannot open file"},
-      {"an entry whose data fails its checksum",
-       {Entry("Bin/Launcher.EXE.gz", "launcher bytes"), BadChecksum(Entry("data/a.pak.gz", "pack bytes")),
-        Entry("version.ini", "2016.05.03|2016.06.01")},
-       "package not unpacked",
-       "Error:unzip data/a.pak.gz to "},
-      {"an entry leading out of PatchTemp",
-       {Entry("version.ini", "2016.05.03|2016.06.01"), Entry("Bin/Launcher.EXE.gz", "launcher bytes"),
-        Entry("bin/../../../escaped.txt", "outside")},
-       "package not unpacked",
-       "Error:unzip bin/../../../escaped.txt refused"},
-      {"an absolute entry",
-       {Entry("version.ini", "2016.05.03|2016.06.01"), Entry("/tmp/escaped.txt", "outside")},
-       "package not unpacked",
-       "Error:unzip /tmp/escaped.txt refused"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    fs::remove_all(PatchTemp());
-    NewEngine();
-    received_.clear();
-    texts_.clear();
-    if (row.entries.empty())
-      WriteFile(Package(), damaged);
-    else
-      ASSERT_TRUE(zip_fixtures::WriteZip(Package(), row.entries));
-    ASSERT_TRUE(InitRecording());
-    // What an earlier package left must not stand in for this one's.
-    WriteFile(PatchTemp("version.ini"), "2016.05.03|2016.06.01");
-    engine_->StartManualPatch(platform::FromNativePath(Package()));
-    ASSERT_TRUE(RunUntil(LM_MANUAL_PATCH_FAILED)) << Logs();
-    EXPECT_EQ(received_, std::vector<uint32_t>{LM_MANUAL_PATCH_FAILED});
-    const std::string logs = Logs();
-    EXPECT_NE(logs.find(row.logged), kNpos) << logs;
-    ASSERT_FALSE(texts_.empty());
-    EXPECT_EQ(texts_.back().rfind(row.shown, 0), 0u) << texts_.back();
-    EXPECT_TRUE(ErrorLogWritten());
-    EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
-    EXPECT_FALSE(fs::exists(dir_ / "LauncherCfg/escaped.txt"));
-    if (std::string(row.name) != "no version file") {
-      EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
-      EXPECT_FALSE(fs::exists(PatchTemp("bin/launcher.exe.gz"))) << "nothing unpacked";
-      EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
-    }
-  }
-}
-
-TEST_F(ManualPatchTest, NothingHappensBeforeTheEngineIsInitialised) {
-  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
-  engine_->StartManualPatch(platform::FromNativePath(Package()));
-  EXPECT_FALSE(engine_->IsPackageMode());
-  EXPECT_EQ(engine_->LiveStageThreads(), 0);
-  ASSERT_TRUE(InitRecording());
-  engine_->StartManualPatch("");
-  EXPECT_FALSE(engine_->IsPackageMode());
-  EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// Offline update packages in the engine: unpacked into "PatchTemp", checked
+// by their "version.ini" against the installed client, refused when broken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "launcher/update/update_texts.h"
+#include "platform/message_box.h"
+#include "tests/launcher/update/engine_manual_patch_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using manual_patch_test::BadChecksum;
+using manual_patch_test::kNpos;
+using manual_patch_test::ManualPatchTest;
+using manual_patch_test::PackageOf;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using zip_fixtures::Entry;
+using zip_fixtures::RawEntry;
+
+std::set<std::string> ListedNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+    names.insert(entry.path().filename().u8string());
+  return names;
+}
+
+// The package's endings: each row is a package and what the engine does.
+TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
+  struct Row {
+    const char* name;
+    std::vector<RawEntry> entries;
+    uint32_t ending;
+    bool box;
+    std::vector<std::string> logged;
+  } rows[] = {
+      {"made for the installed version", PackageOf("2016.05.03|2016.06.01"), LM_START_CHECK, false, {}},
+      {"already applied",
+       PackageOf("2016.04.01|2016.05.03"),
+       LM_FINISH,
+       false,
+       {update_texts::kManualPackageMismatch, update_texts::kAlreadyLatest}},
+      {"for another version",
+       PackageOf("0.9.9|1.0.0"),
+       LM_CLOSE,
+       true,
+       {update_texts::kManualPackageMismatch}},
+      {"a line end belongs to the target version",
+       PackageOf("2016.04.01|2016.05.03\r\n"),
+       LM_CLOSE,
+       true,
+       {update_texts::kManualPackageMismatch}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The last engine's log is closed first: Windows deletes no open file.
+    NewEngine();
+    fs::remove_all(fs::u8path(PatchTemp()));
+    received_.clear();
+    single_.clear();
+    total_.clear();
+    std::vector<platform::MessageBoxRequest> boxes;
+    platform::ScopedMessageBoxHandler handler([&](const platform::MessageBoxRequest& box) {
+      boxes.push_back(box);
+      return platform::MessageBoxAnswer::Ok;
+    });
+    ASSERT_TRUE(zip_fixtures::WriteZip(Package(), row.entries));
+    ASSERT_TRUE(InitRecording());
+    engine_->StartManualPatch(platform::FromNativePath(Package()));
+    EXPECT_TRUE(engine_->IsPackageMode());
+    ASSERT_TRUE(RunUntil(row.ending)) << Logs();
+    EXPECT_EQ(received_, std::vector<uint32_t>{row.ending});
+    const std::string logs = Logs();
+    for (const std::string& text : row.logged) EXPECT_NE(logs.find(text), kNpos) << logs;
+    EXPECT_NE(logs.find("Manualpak file decompress succeed!"), kNpos) << logs;
+    EXPECT_EQ(ErrorLogWritten(), row.ending != LM_START_CHECK)
+        << "an ending other than the chain closes the log";
+    ASSERT_EQ(boxes.size(), row.box ? 1u : 0u);
+    if (row.box) {
+      EXPECT_EQ(boxes[0].text, update_texts::kManualPackageMismatch);
+      EXPECT_EQ(boxes[0].title, update_texts::kErrorTitle);
+    }
+    // Every entry in lower case under its folder, whatever the ending.
+    EXPECT_EQ(ReadFile(PatchTemp("bin/launcher.exe.gz")), "launcher bytes");
+    // As the folder lists it: Windows finds "Bin" as "bin" too.
+    EXPECT_EQ(ListedNames(PatchTemp()).count("Bin"), 0u);
+    EXPECT_EQ(ListedNames(PatchTemp()).count("bin"), 1u);
+    EXPECT_EQ(single_, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(total_, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml").find("2016.06.01"), kNpos)
+        << "the installed configuration is not touched";
+  }
+}
+
+// Packages that cannot be applied: the reason is logged and shown, the log
+// closed as an error log, the window told, and nothing installed. A
+// refused name refuses the whole package before anything is written.
+TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
+  std::string damaged;
+  {
+    ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
+    damaged = ReadFile(Package());
+    damaged.resize(damaged.size() / 2);
+  }
+  struct Row {
+    const char* name;
+    std::vector<RawEntry> entries;  // empty: `damaged` is the package
+    const char* shown;
+    std::string logged;
+  } rows[] = {
+      {"no version file",
+       {Entry("Bin/Launcher.EXE.gz", "launcher bytes")},
+       "package has no version file",
+       "not found: "},
+      {"a damaged archive", {}, "package not unpacked", "Error: cannot open file"},
+      {"an entry whose data fails its checksum",
+       {Entry("Bin/Launcher.EXE.gz", "launcher bytes"), BadChecksum(Entry("data/a.pak.gz", "pack bytes")),
+        Entry("version.ini", "2016.05.03|2016.06.01")},
+       "package not unpacked",
+       "Error:unzip data/a.pak.gz to "},
+      {"an entry leading out of PatchTemp",
+       {Entry("version.ini", "2016.05.03|2016.06.01"), Entry("Bin/Launcher.EXE.gz", "launcher bytes"),
+        Entry("bin/../../../escaped.txt", "outside")},
+       "package not unpacked",
+       "Error:unzip bin/../../../escaped.txt refused"},
+      {"an absolute entry",
+       {Entry("version.ini", "2016.05.03|2016.06.01"), Entry("/tmp/escaped.txt", "outside")},
+       "package not unpacked",
+       "Error:unzip /tmp/escaped.txt refused"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The last engine's log is closed first: Windows deletes no open file.
+    NewEngine();
+    fs::remove_all(fs::u8path(PatchTemp()));
+    received_.clear();
+    texts_.clear();
+    if (row.entries.empty())
+      WriteFile(Package(), damaged);
+    else
+      ASSERT_TRUE(zip_fixtures::WriteZip(Package(), row.entries));
+    ASSERT_TRUE(InitRecording());
+    // What an earlier package left must not stand in for this one's.
+    WriteFile(PatchTemp("version.ini"), "2016.05.03|2016.06.01");
+    engine_->StartManualPatch(platform::FromNativePath(Package()));
+    ASSERT_TRUE(RunUntil(LM_MANUAL_PATCH_FAILED)) << Logs();
+    EXPECT_EQ(received_, std::vector<uint32_t>{LM_MANUAL_PATCH_FAILED});
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find(row.logged), kNpos) << logs;
+    ASSERT_FALSE(texts_.empty());
+    EXPECT_EQ(texts_.back().rfind(row.shown, 0), 0u) << texts_.back();
+    EXPECT_TRUE(ErrorLogWritten());
+    EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "LauncherCfg/escaped.txt"));
+    if (std::string(row.name) != "no version file") {
+      EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
+      EXPECT_FALSE(fs::exists(PatchTemp("bin/launcher.exe.gz"))) << "nothing unpacked";
+      EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
+    }
+  }
+}
+
+TEST_F(ManualPatchTest, NothingHappensBeforeTheEngineIsInitialised) {
+  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
+  engine_->StartManualPatch(platform::FromNativePath(Package()));
+  EXPECT_FALSE(engine_->IsPackageMode());
+  EXPECT_EQ(engine_->LiveStageThreads(), 0);
+  ASSERT_TRUE(InitRecording());
+  engine_->StartManualPatch("");
+  EXPECT_FALSE(engine_->IsPackageMode());
+  EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
+}
+
+}  // namespace
