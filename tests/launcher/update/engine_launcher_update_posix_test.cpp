@@ -12,6 +12,7 @@
 
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "tests/launcher/update/engine_launcher_update_fixture.h"
 #include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
@@ -25,57 +26,15 @@ using testing_support::NginxServer;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-constexpr char kPublished[] = "upda/xclient_unpack/";
-// "安装文件失败:" (installing the file failed)
-constexpr char kInstallFailedText[] = "\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC:";
+using launcher_update_test::kInstalledDll;
+using launcher_update_test::kInstallFailedText;
+using launcher_update_test::kPublished;
+using launcher_update_test::LauncherLoopTest;
+using launcher_update_test::ListOf;
+using launcher_update_test::UpdateFileOf;
 
-// A downloaded launcher file: the 4-byte little-endian size, then a zlib stream.
-std::string UpdateFileOf(const std::string& content) {
-  uLongf size = compressBound(static_cast<uLong>(content.size()));
-  std::string out(4 + size, '\0');
-  const auto n = static_cast<uint32_t>(content.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
-  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&out[4]), &size, reinterpret_cast<const Bytef*>(content.data()),
-                     static_cast<uLong>(content.size())),
-            Z_OK);
-  out.resize(4 + size);
-  return out;
-}
-
-std::string ListOf(const std::vector<std::string>& files) {
-  std::string list = "<Root>";
-  for (const std::string& file : files) list += "<File " + file + "/>";
-  return list + "</Root>";
-}
-
-// The installed entry of InstallClient.
-const char kInstalledDll[] = "FileName=\"..\\bin\\a.dll\" MD5=\"m\" Size=\"1\"";
-
-class LauncherUpdateTest : public EngineTest {
+class LauncherUpdateTest : public LauncherLoopTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    // The window of the test drives the launcher loop as the main window does:
-    // stages on threads, the comparison and the download's start on its own thread.
-    platform::DestroyWindow(window_);
-    window_ = platform::CreateWindow(
-        "LauncherTestWnd", "Launcher test",
-        [this](platform::WindowHandle, uint32_t m, platform::WParam w, platform::LParam l) {
-          received_.push_back(m);
-          arguments_.emplace_back(w, l);
-          if (m == LM_VERIFY_LAUNCHER_FILES) engine_->CompareLauncherFileList();
-          if (m == LM_DOWNLOAD_LAUNCHER_FILES) engine_->StartLauncherDownload();
-          auto next = nextStage_.find(m);
-          if (next != nextStage_.end()) engine_->StartStage(next->second);
-          return platform::LResult{0};
-        },
-        false);
-    ASSERT_NE(window_, 0u);
-    nextStage_[LM_COMPARE_DONE] = &CUpdateModule::FetchLauncherListThread;
-    nextStage_[LM_CHECK_LAUNCHER] = &CUpdateModule::FetchLauncherListThread;
-    nextStage_[LM_INSTALL_LAUNCHER_FILES] = &CUpdateModule::InstallLauncherFilesThread;
-  }
-
   // A fresh installed launcher and engine; the probe finds number 7, then the
   // launcher loop runs until `last`.
   bool RunLoop(uint32_t last) {
@@ -89,13 +48,6 @@ class LauncherUpdateTest : public EngineTest {
     if (!Init()) return false;
     engine_->SelectUpdateLine(1);
     return RunUntil(last);
-  }
-
-  std::string InstalledList() const { return ReadFile(dir_ / "LauncherCfg/LauncherFileList.xml"); }
-  bool TextShown(const std::string& text) const {
-    for (const std::string& shown : texts_)
-      if (shown == text) return true;
-    return false;
   }
 
   NginxServer server_;
@@ -252,42 +204,6 @@ TEST_F(LauncherUpdateTest, TheDownloadReportGivesSizeTimeAndSpeed) {
   // The second pass found nothing more to fetch.
   EXPECT_EQ(engine_->GetLauncherBytes(), 0u);
   EXPECT_TRUE(engine_->GetLauncherChanges().empty());
-}
-
-// Package mode: the files come with the package as "PatchTemp" + path + ".gz",
-// nothing is fetched.
-TEST_F(LauncherUpdateTest, PackageModeInstallsTheFilesThePackageBrought) {
-  struct Row {
-    const char* name;
-    bool unpackedPresent;  // "PatchTemp\\bin\\a.dll" already there (older)
-    const char* installed;
-  } rows[] = {
-      {"only the packed copy: copied, deleted, installed", false, "from package"},
-      {"both present: the older unpacked copy is installed, the packed one deleted", true, "older copy"},
-  };
-  InstallClient("7", "http://127.0.0.1:9/none", "http://127.0.0.1:9/none");
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    received_.clear();
-    platform::fs::DeleteFile(platform::FromNativePath(dir_ / "tally.txt"));
-    WriteFile(dir_ / "LauncherCfg/LauncherFileList.xml", ListOf({kInstalledDll}));
-    WriteFile(dir_ / "LauncherCfg/PatchTemp/LauncherFileList.xml",
-              ListOf({"FileName=\"..\\bin\\a.dll\" MD5=\"p1\" Size=\"12\""}));
-    platform::fs::DeleteTree(dir_.path() + "/LauncherCfg/PatchTemp/bin");
-    WriteFile(dir_ / "LauncherCfg/PatchTemp/bin/a.dll.gz", UpdateFileOf("from package"));
-    if (row.unpackedPresent) WriteFile(dir_ / "LauncherCfg/PatchTemp/bin/a.dll", UpdateFileOf("older copy"));
-    NewEngine();
-    ASSERT_TRUE(Init());
-    engine_->SetPackageMode(true);
-    ASSERT_TRUE(engine_->StartStage(&CUpdateModule::FetchLauncherListThread));
-    ASSERT_TRUE(RunUntil(LM_PREPARE_CLIENT_DOWNLOAD));
-
-    EXPECT_EQ(ReadFile(dir_ / "a.dll"), row.installed);
-    EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(dir_ / "LauncherCfg/PatchTemp/bin/a.dll.gz")));
-    EXPECT_NE(InstalledList().find("MD5=\"p1\""), std::string::npos) << InstalledList();
-    EXPECT_EQ(ReportCodes(dir_ / "tally.txt"), (std::vector<int>{3120, 3129, 3130, 3139, 3120, 3129}));
-    EXPECT_EQ(engine_->GetDownloadedLauncherBytes(), 0u);
-  }
 }
 
 TEST_F(LauncherUpdateTest, AListThatCannotBeFetchedOrReadStopsTheLoop) {
