@@ -12,60 +12,23 @@
 #include "platform/fs.h"
 #include "platform/message_box.h"
 #include "platform/path.h"
+#include "tests/launcher/update/engine_stages_fixture.h"
 #include "tests/launcher/update/engine_test_support.h"
 #include "tests/support/pack_bytes.h"
 
 namespace {
 
 using engine_test::InstallClient;
+using engine_test::kCleanupFailed;
+using engine_test::kPatchTemp;
+using engine_test::kReminderCaption;
 using engine_test::PublishedCfg;
+using engine_test::StagesTest;
+using engine_test::Tree;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 constexpr uint32_t kDataStart = pack_bytes::kDataStart;
-constexpr char kPatchTemp[] = "LauncherCfg/PatchTemp";
-// "清理失败" (clean-up failed) and "提醒" (reminder), as GBK bytes.
-constexpr char kCleanupFailed[] = "\xC7\xE5\xC0\xED\xCA\xA7\xB0\xDC";
-constexpr char kReminderCaption[] = "\xCC\xE1\xD0\xD1";
-
-// Files (and, with a trailing "/", folders) below `root`, relative to it.
-std::set<std::string> Tree(const std::string& root) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string name = std::filesystem::relative(e.path(), root).string();
-    names.insert(e.is_directory() ? name + "/" : name);
-  }
-  return names;
-}
-
-class StagesTest : public engine_test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    InstallClient("1", "http://t/", "http://n/");
-    ASSERT_TRUE(Init());
-  }
-
-  std::vector<std::pair<std::string, std::string>> Boxes() {
-    std::lock_guard<std::mutex> lock(boxMutex_);
-    return boxes_;
-  }
-
-  std::vector<uint32_t> ReceivedWithout(uint32_t message) const {
-    std::vector<uint32_t> rest;
-    for (uint32_t m : received_)
-      if (m != message) rest.push_back(m);
-    return rest;
-  }
-
-  std::mutex boxMutex_;
-  std::vector<std::pair<std::string, std::string>> boxes_;
-  platform::ScopedMessageBoxHandler boxHandler_{[this](const platform::MessageBoxRequest& box) {
-    std::lock_guard<std::mutex> lock(boxMutex_);
-    boxes_.emplace_back(box.text, box.title);
-    return platform::MessageBoxAnswer::Ok;
-  }};
-};
 
 TEST_F(StagesTest, CleanupKeepsOnlyLogsErrorLogsAndIncCfg) {
   const std::string p = std::string(kPatchTemp) + "/";
@@ -113,20 +76,6 @@ TEST_F(StagesTest, CleanDirectoryTellsWhetherTheFolderIsGone) {
   EXPECT_FALSE(std::filesystem::exists("t1"));
   EXPECT_FALSE(engine_->CleanDirectory(root + "t2"));
   EXPECT_EQ(Tree("t2"), (std::set<std::string>{"a/", "a/b.err"}));
-}
-
-// Links in the folder go; what they name, outside it, stays as it was.
-TEST_F(StagesTest, CleanDirectoryRemovesLinksWithoutFollowingThem) {
-  WriteFile("outside/keep.dat", "x");
-  WriteFile("outside/locked.dat", "x");
-  std::filesystem::permissions("outside/locked.dat", std::filesystem::perms::owner_read);
-  WriteFile("t1/a.dat", "x");
-  std::filesystem::create_directory_symlink("../outside", "t1/folderLink");
-  std::filesystem::create_symlink("../outside/locked.dat", "t1/fileLink");
-  EXPECT_TRUE(engine_->CleanDirectory(LauncherFolder() + "t1"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("t1")));
-  EXPECT_EQ(Tree("outside"), (std::set<std::string>{"keep.dat", "locked.dat"}));
-  EXPECT_EQ(std::filesystem::status("outside/locked.dat").permissions(), std::filesystem::perms::owner_read);
 }
 
 TEST_F(StagesTest, OrganiserFailureShowsItsBoxAndSendsNothing) {

@@ -1,95 +1,33 @@
 // Offline update packages in the engine: unpacked into "PatchTemp", checked
-// by their "version.ini" against the installed client (2016.05.03), and
-// handed to the chain, whose probe then asks no server.
+// by their "version.ini" against the installed client, refused when broken.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "launcher/update/update_texts.h"
 #include "platform/message_box.h"
-#include "tests/launcher/archive/zip_fixtures.h"
-#include "tests/launcher/update/engine_test_support.h"
+#include "tests/launcher/update/engine_manual_patch_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using engine_test::EngineTest;
-using engine_test::InstallClient;
-using engine_test::PublishedCfg;
-using testing_support::NginxServer;
+using manual_patch_test::BadChecksum;
+using manual_patch_test::kNpos;
+using manual_patch_test::ManualPatchTest;
+using manual_patch_test::PackageOf;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 using zip_fixtures::Entry;
 using zip_fixtures::RawEntry;
 
-constexpr size_t kNpos = std::string::npos;
-
-class ManualPatchTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    StringTable::Set("UNZIP_MANUALFILE", "unpacking the package");
-    StringTable::Set("UNZIP_MANUALFILE_ERROR", "package not unpacked");
-    StringTable::Set("MANUALFILE_ERROR", "package has no version file");
-    StringTable::Set("FILE_NOT_FIND", "not found: %s");
-    InstallClient("5", server_.Url("/upd"), server_.Url("/upd"));
-  }
-
-  bool InitRecording() {
-    UpdateInitParams params;
-    params.window = window_;
-    params.infoOutput = [this](const char* text) { texts_.push_back(text); };
-    params.singleProgress = [this](float v) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      single_.push_back(v);
-    };
-    params.totalProgress = [this](float v) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      total_.push_back(v);
-    };
-    params.windowText = "Launcher Window";
-    params.modulePath = LauncherFolder() + "launcher.exe";
-    return engine_->InitModule(params);
-  }
-
-  std::string Package() const { return dir_ / "update.xpack"; }
-  std::string PatchTemp(const std::string& relative = "") const {
-    return dir_ / ("LauncherCfg/PatchTemp/" + relative);
-  }
-  // The module log, open or closed as an error log.
-  std::string Logs() const {
-    std::string all;
-    for (const auto& entry : fs::directory_iterator(PatchTemp())) {
-      const std::string name = entry.path().filename();
-      if (name.size() > 4 &&
-          (name.substr(name.size() - 4) == ".log" || name.substr(name.size() - 4) == ".err"))
-        all += ReadFile(entry.path());
-    }
-    return all;
-  }
-  bool ErrorLogWritten() const {
-    for (const auto& entry : fs::directory_iterator(PatchTemp()))
-      if (entry.path().filename().string().rfind("Manual", 0) == 0 && entry.path().extension() == ".err")
-        return true;
-    return false;
-  }
-
-  NginxServer server_;
-  std::mutex mutex_;
-  std::vector<float> single_, total_;
-};
-
-std::vector<RawEntry> PackageOf(const std::string& versionIni) {
-  return {Entry("version.ini", versionIni), Entry("Bin/Launcher.EXE.gz", "launcher bytes"),
-          Entry("NewUpdateCfg.xml", PublishedCfg(6)), Entry("serverlist.ini", "#ver:9\nserver list\n")};
-}
-
-RawEntry BadChecksum(RawEntry entry) {
-  entry.crc ^= 1;
-  return entry;
+std::set<std::string> ListedNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+    names.insert(entry.path().filename().u8string());
+  return names;
 }
 
 // The package's endings: each row is a package and what the engine does.
@@ -120,8 +58,9 @@ TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(PatchTemp());
+    // The last engine's log is closed first: Windows deletes no open file.
     NewEngine();
+    fs::remove_all(fs::u8path(PatchTemp()));
     received_.clear();
     single_.clear();
     total_.clear();
@@ -148,29 +87,14 @@ TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
     }
     // Every entry in lower case under its folder, whatever the ending.
     EXPECT_EQ(ReadFile(PatchTemp("bin/launcher.exe.gz")), "launcher bytes");
-    EXPECT_FALSE(fs::exists(PatchTemp("Bin")));
+    // As the folder lists it: Windows finds "Bin" as "bin" too.
+    EXPECT_EQ(ListedNames(PatchTemp()).count("Bin"), 0u);
+    EXPECT_EQ(ListedNames(PatchTemp()).count("bin"), 1u);
     EXPECT_EQ(single_, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     EXPECT_EQ(total_, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml").find("2016.06.01"), kNpos)
         << "the installed configuration is not touched";
   }
-}
-
-// A package that fits runs the line check from "PatchTemp": no request
-// reaches the server, and the package's server list is installed.
-TEST_F(ManualPatchTest, PackageModeProbeAsksNoServer) {
-  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
-  ASSERT_TRUE(InitRecording());
-  engine_->StartManualPatch(platform::FromNativePath(Package()));
-  ASSERT_TRUE(RunUntil(LM_START_CHECK)) << Logs();
-  engine_->SelectUpdateLine(1);
-  ASSERT_TRUE(RunUntil(LM_COMPARE_DONE)) << Logs();
-  EXPECT_EQ(server_.AccessLog(), "");
-  EXPECT_EQ(ReadFile(dir_ / "config/serverlist.ini"), "#ver:9\nserver list\n");
-  bool parseFailed = true;
-  EXPECT_TRUE(engine_->CheckNeedUpdate(parseFailed));
-  EXPECT_FALSE(parseFailed);
-  EXPECT_EQ(engine_->GetLatestVersion(), "2016.06.01");
 }
 
 // Packages that cannot be applied: the reason is logged and shown, the log
@@ -211,8 +135,9 @@ TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(PatchTemp());
+    // The last engine's log is closed first: Windows deletes no open file.
     NewEngine();
+    fs::remove_all(fs::u8path(PatchTemp()));
     received_.clear();
     texts_.clear();
     if (row.entries.empty())

@@ -1,8 +1,8 @@
 // The engine tests: a launcher folder of their own, an engine of their own
 // (the process-wide one while the test runs), a headless window that records
 // the engine's messages and starts the next stage as the main window does,
-// a real nginx serving the published tree, and the usage reports written by
-// the test "tally.dll".
+// and the usage reports written by the test "tally.dll". The nginx helpers
+// are in engine_server_support.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,14 +21,13 @@
 #include "platform/message_loop.h"
 #include "platform/path.h"
 #include "platform/window.h"
-#include "tests/support/nginx_server.h"
+#include "tests/support/env_var.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine_test {
 
-inline std::string BinPath(const std::string& program) {
-  return std::string(LAUNCHER_BIN_DIR) + "/" + program;
-}
+inline std::string BinPath(const std::string& program) { return testing_support::BuiltProgram(program); }
 
 // An installed client: its lists and "NewUpdateCfg.xml" with the servers.
 inline void InstallClient(const std::string& innerVersion, const std::string& telecomUrl,
@@ -55,20 +54,6 @@ inline std::string PublishedCfg(int inner) {
          "<Telecom><UpdateInfoURL>x</UpdateInfoURL></Telecom></InternetUpdate></Root>";
 }
 
-// nginx writes a request's log line after answering it: the log once
-// `done` holds for it (or as it is after 10 s).
-inline std::string WaitForAccessLog(const testing_support::NginxServer& server,
-                                    const std::function<bool(const std::string& log)>& done) {
-  std::string log;
-  platform::PumpMessagesUntil(
-      [&] {
-        log = server.AccessLog();
-        return done(log);
-      },
-      10000);
-  return log;
-}
-
 // Report codes in the order "tally.dll" received them.
 inline std::vector<int> ReportCodes(const std::string& tallyPath) {
   std::vector<int> codes;
@@ -85,10 +70,9 @@ inline std::vector<int> ReportCodes(const std::string& tallyPath) {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtimeOld_ = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    runtimeVar_ = std::make_unique<testing_support::ScopedEnvVar>("XDG_RUNTIME_DIR", runtime_.path());
     dir_.Enter();
-    setenv("TALLY_OUTPUT", (dir_ / "tally.txt").c_str(), 1);
+    tallyVar_ = std::make_unique<testing_support::ScopedEnvVar>("TALLY_OUTPUT", dir_ / "tally.txt");
     StringTable::Load({{"AUTO_PATCH", "AutoPatch"},
                        {"GET_ALL_UPDATEINFO", "LineCheck"},
                        {"MANUAL_PATCH", "Manual"},
@@ -115,11 +99,8 @@ class EngineTest : public ::testing::Test {
     engine_.reset();
     platform::DestroyWindow(window_);
     StringTable::Load({});
-    unsetenv("TALLY_OUTPUT");
-    if (runtimeOld_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", runtimeOld_.c_str(), 1);
+    tallyVar_.reset();
+    runtimeVar_.reset();
   }
 
   // Engines are stacked: the old one goes before the new one takes over.
@@ -165,16 +146,18 @@ class EngineTest : public ::testing::Test {
     if (!log.empty()) return log;
     std::filesystem::path newest;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "LauncherCfg/PatchTemp", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::u8path(dir_ / "LauncherCfg/PatchTemp"), error)) {
       if (entry.path().extension() != ".err") continue;
       if (newest.empty() || entry.last_write_time() > std::filesystem::last_write_time(newest))
         newest = entry.path();
     }
-    return newest.empty() ? std::string() : testing_support::ReadFile(newest.string());
+    return newest.empty() ? std::string() : testing_support::ReadFile(newest.u8string());
   }
 
   testing_support::TempDir runtime_;
-  std::string runtimeOld_;
+  std::unique_ptr<testing_support::ScopedEnvVar> runtimeVar_;
+  std::unique_ptr<testing_support::ScopedEnvVar> tallyVar_;
   testing_support::TempDir dir_;
   platform::WindowHandle window_ = 0;
   std::unique_ptr<CUpdateModule> engine_;

@@ -12,6 +12,7 @@
 
 #include "launcher/archive/seven_zip_extractor.h"
 #include "tests/launcher/archive/zip_fixtures.h"
+#include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "common/scramble_key.h"
 #include "launcher/update/engine_texts.h"
 #include "platform/fs.h"
+#include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {

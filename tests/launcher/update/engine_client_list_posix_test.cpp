@@ -8,6 +8,7 @@
 
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "tests/launcher/update/engine_server_support.h"
 #include "tests/launcher/update/engine_test_support.h"
 
 namespace {
