@@ -7,31 +7,17 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/platform/window_test_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using platform::Process;
-using testing_support::ReadFile;
 
 std::string PeerPath() { return std::string(LAUNCHER_BIN_DIR) + "/fake_client.exe"; }
 
 std::string SystemProgram(const char* name) {
   return std::string(std::getenv("SystemRoot")) + "\\system32\\" + name;
-}
-
-std::vector<std::string> RecordedArguments(const std::string& record) {
-  std::vector<std::string> args;
-  std::string text = ReadFile(record);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;  // a text-mode record
-    if (text.compare(pos, 4, "arg ") == 0) args.push_back(text.substr(pos + 4, stop - pos - 4));
-    pos = end + 1;
-  }
-  return args;
 }
 
 class ProcessWin32Test : public ::testing::Test {
@@ -56,7 +42,7 @@ TEST_F(ProcessWin32Test, ArgumentsReachTheProgramAsGiven) {
   ASSERT_TRUE(p.Start(PeerPath(), args));
   int code = -1;
   ASSERT_EQ(p.WaitForExit(20000, &code), Process::Wait::Exited);
-  EXPECT_EQ(RecordedArguments(dir_ / "record.txt"), args);
+  EXPECT_EQ(window_test::RecordedArguments(dir_ / "record.txt"), args);
 }
 
 TEST_F(ProcessWin32Test, ExitCodesComeBackWhole) {

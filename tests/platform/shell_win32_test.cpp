@@ -9,25 +9,12 @@
 
 #include "platform/clock.h"
 #include "platform/shell.h"
+#include "tests/platform/window_test_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using testing_support::ReadFile;
-
-std::vector<std::string> RecordedArguments(const std::string& record) {
-  std::vector<std::string> args;
-  std::string text = ReadFile(record);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;  // a text-mode record
-    if (text.compare(pos, 4, "arg ") == 0) args.push_back(text.substr(pos + 4, stop - pos - 4));
-    pos = end + 1;
-  }
-  return args;
-}
 
 TEST(ShellWin32, OpeningAProgramStartsItWithTheParameters) {
   testing_support::TempDir dir;
@@ -43,7 +30,7 @@ TEST(ShellWin32, OpeningAProgramStartsItWithTheParameters) {
     return std::count(text.begin(), text.end(), '\n');
   };
   for (int waited = 0; lines() < 3 && waited < 20000; waited += 10) platform::SleepMs(10);
-  EXPECT_EQ(RecordedArguments(record),
+  EXPECT_EQ(window_test::RecordedArguments(record),
             (std::vector<std::string>{"LauncherShellExecuteGame", "-ver:3", "C:\\a b\\p.xpack"}));
   _putenv_s("FAKE_CLIENT_RECORD", "");
   _putenv_s("FAKE_CLIENT_LIFETIME_MS", "");

@@ -76,6 +76,15 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// The arguments a test peer recorded ("arg ..." lines), in order.
+inline std::vector<std::string> RecordedArguments(const std::string& path) {
+  std::vector<std::string> args;
+  for (const std::string& line : ReadLines(path)) {
+    if (line.rfind("arg ", 0) == 0) args.push_back(line.substr(4));
+  }
+  return args;
+}
+
 inline bool HasLine(const std::string& path, const std::string& line) {
   for (auto& l : ReadLines(path)) {
     if (l == line) return true;

@@ -4,8 +4,28 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
+
+#include "common/tstring.h"
 
 namespace zip_fixtures {
+
+std::string EngineTarget(const std::string& name) {
+  _tstringA target = "dest\\" + name;
+  target.MakeLower();
+  target.ReplaceChar('/', '\\');
+  return target;
+}
+
+std::vector<std::string> FilesBelow(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(root))) {
+    const std::string name = fs::relative(entry.path(), fs::u8path(root)).generic_u8string();
+    if (entry.is_regular_file() && name.rfind("log/", 0) != 0) files.push_back(name);
+  }
+  return files;
+}
 
 std::string RawDeflate(const std::string& content) {
   z_stream zs{};

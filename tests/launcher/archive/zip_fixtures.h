@@ -27,6 +27,13 @@ uint32_t Crc(const std::string& content);
 // Writes the archive to the native path; every entry dated 2020-06-15 10:20:30.
 bool WriteZip(const std::string& nativePath, const std::vector<RawEntry>& entries);
 
+// The engine's target for an entry: "dest\\" + the name in small letters
+// with backslashes.
+std::string EngineTarget(const std::string& name);
+// Every regular file below `root` (native path), relative to it with '/',
+// but for the launcher log that a refusal may open there.
+std::vector<std::string> FilesBelow(const std::string& root);
+
 #ifndef _WIN32
 // Output (stdout and stderr) and exit code of a shell command, for the Linux
 // programs (zip, unzip, 7z) that make and read reference archives.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/tstring.h"
 #include "launcher/archive/zip_wrapper.h"
 #include "tests/launcher/archive/zip_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -18,26 +17,6 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using namespace zip_fixtures;
-
-// The engine's target for an entry: "dest\\" + the name in small letters
-// with backslashes.
-std::string EngineTarget(const std::string& name) {
-  _tstringA target = "dest\\" + name;
-  target.MakeLower();
-  target.ReplaceChar('/', '\\');
-  return target;
-}
-
-// Every regular file below `root`, relative to it, but for the launcher log
-// that a refusal may open there.
-std::vector<std::string> FilesBelow(const std::string& root) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(root))) {
-    const std::string name = fs::relative(entry.path(), fs::u8path(root)).generic_u8string();
-    if (entry.is_regular_file() && name.rfind("log/", 0) != 0) files.push_back(name);
-  }
-  return files;
-}
 
 // A symbolic link already inside the destination is never followed; the
 // folders above it are the caller's and may be links.
