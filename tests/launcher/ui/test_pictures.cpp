@@ -1,11 +1,11 @@
 #include "tests/launcher/ui/test_pictures.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "tests/support/env_var.h"
 
 namespace ui_test {
 namespace {
@@ -62,10 +62,15 @@ void WriteSolidBmp(const std::string& nativePath, int width, int height, platfor
 }
 
 void UseOffscreenScreen() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::string runtime = "/tmp/ui-tests-runtime-" + std::to_string(getuid());
-  mkdir(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+  namespace fs = std::filesystem;
+  testing_support::SetEnvVar("QT_QPA_PLATFORM", "offscreen");
+  if (std::getenv("XDG_RUNTIME_DIR")) return;
+  // Qt wants a runtime folder only its user can enter.
+  const fs::path runtime = fs::temp_directory_path() / "ui-tests-runtime";
+  std::error_code error;
+  fs::create_directories(runtime, error);
+  fs::permissions(runtime, fs::perms::owner_all, error);
+  testing_support::SetEnvVar("XDG_RUNTIME_DIR", runtime.string());
 }
 
 }  // namespace ui_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "launcher/ui/ui_texts.h"
@@ -44,7 +45,7 @@ class WindowComposerTest : public ::testing::Test {
     ui_test::WriteSolidBmp(dir_ / "label.bmp", 800, 40, 0xFF000000);
     ui_test::WriteSolidBmp(dir_ / "back.bmp", 200, 10, kBarBack);
     ui_test::WriteBmp(dir_ / "mid.bmp", 200, 10, [](int x, int) { return FrontColumn(x); });
-    ASSERT_EQ(std::system(("mkdir -p '" + (dir_ / "LauncherCfg/PatchUI") + "'").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(std::string(dir_ / "LauncherCfg/PatchUI")));
     for (int frame = 0; frame < CProgressSpinner::kFrameCount; ++frame) {
       char name[64];
       std::snprintf(name, sizeof name, "LauncherCfg/PatchUI/process0%d.bmp", frame);
