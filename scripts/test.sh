@@ -18,6 +18,10 @@ export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
 echo "== Windows build"
 "$root/scripts/build-windows.sh"
 "$root/scripts/wine-prefix.sh"
+# The window's tests draw on Xvfb through a prefix of their own, whose server
+# each of them starts with its display.
+WINEPREFIX="$root/build-win32/wine-display" "$root/scripts/wine-prefix.sh" x11
+WINEPREFIX="$root/build-win32/wine-display" wineserver -k 2>/dev/null || true
 for kind in release asan; do
   "$root/scripts/build.sh" "$kind"
   dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"

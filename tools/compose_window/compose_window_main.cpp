@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
       lines += line;
     }
     if (!platform::fs::WriteFileAtomic(options.inkFile, lines)) {
-      std::fprintf(stderr, "compose-window: cannot write %s\n", platform::ToNativePath(options.inkFile).c_str());
+      std::fprintf(stderr, "compose-window: cannot write %s\n",
+                   platform::ToNativePath(options.inkFile).c_str());
       return 1;
     }
   }

@@ -24,5 +24,6 @@ void InkRecordingCanvas::DrawText(const std::string& text, const platform::Font&
       inkBottom = std::max(inkBottom, y);
     }
   }
-  if (inkRight >= inkLeft) textInk_.push_back({inkLeft, inkTop, inkRight - inkLeft + 1, inkBottom - inkTop + 1});
+  if (inkRight >= inkLeft)
+    textInk_.push_back({inkLeft, inkTop, inkRight - inkLeft + 1, inkBottom - inkTop + 1});
 }

@@ -9,13 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <thread>
 
 #include "launcher/app/patch_dlg_texts.h"
-#include "platform/canvas.h"
 #include "platform/path.h"
 #include "tests/launcher/app/release_scenario.h"
+#include "tests/launcher/app/window_stages.h"
 #include "tests/support/xvfb_display.h"
 
 namespace release_e2e {
@@ -27,46 +26,6 @@ using testing_support::WriteFile;
 
 // The sample skin's window on a 1600 x 900 screen, centred.
 constexpr int kWindowX = (1600 - 1280) / 2, kWindowY = (900 - 736) / 2;
-
-struct Stage {
-  std::string status;  // UTF-8
-  std::string composed, screen;
-};
-
-// The pixels of a PNG, non-premultiplied; empty when it cannot be read.
-std::vector<platform::Argb> Pixels(const std::string& nativePath, int& width, int& height) {
-  auto picture = platform::LoadPicture(platform::FromNativePath(nativePath));
-  if (!picture) return {};
-  width = picture->Width();
-  height = picture->Height();
-  auto canvas = platform::CreateCanvas(width, height);
-  canvas->DrawPicture(*picture, {0, 0, width, height});
-  std::vector<platform::Argb> pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(canvas->PixelAt(x, y));
-  return pixels;
-}
-
-// The share of pixels where the screen shows the composed picture: with no
-// compositing manager a translucent pixel shows its premultiplied colour.
-double ScreenMatch(const Stage& stage) {
-  int cw = 0, ch = 0, sw = 0, sh = 0;
-  const auto composed = Pixels(stage.composed, cw, ch);
-  const auto screen = Pixels(stage.screen, sw, sh);
-  if (composed.empty() || cw != sw || ch != sh) return 0;
-  size_t same = 0;
-  for (size_t i = 0; i < composed.size(); ++i) {
-    const platform::Argb c = composed[i], s = screen[i];
-    const int alpha = static_cast<int>(c >> 24);
-    bool near = true;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int expected = static_cast<int>((c >> shift) & 0xFF) * alpha / 255;
-      near = near && std::abs(expected - static_cast<int>((s >> shift) & 0xFF)) <= 4;
-    }
-    same += near;
-  }
-  return static_cast<double>(same) / static_cast<double>(composed.size());
-}
 
 class WindowE2eTest : public ReleaseScenario {
  protected:
@@ -92,38 +51,10 @@ class WindowE2eTest : public ReleaseScenario {
   }
 
   std::string Snapshots() const { return dir_ / "snapshots"; }
-  // The layout's lobby sources point at the test's server, which holds the
-  // bulletin (a missing one is a box waiting for the player).
-  void ServeLobby() {
-    const std::string layout = Bin() + "/LauncherCfg/NewLauncherCfg.xml";
-    std::string text = ReadFile(layout);
-    for (size_t at; (at = text.find("http://127.0.0.1:28080/")) != kNpos;)
-      text.replace(at, std::string("http://127.0.0.1:28080/").size(), server_.Url("/"));
-    WriteFile(layout, text);
-    server_.Put("lobby/bulletin.txt", "news of the day\r\n");
-  }
-  // Releases ship the skin; a new game folder has it before any update.
-  void PaintSkin(const std::string& bin) {
-    ASSERT_EQ(std::system((std::string(LAUNCHER_BIN_DIR) + "/sample-skin '" + bin + "'").c_str()), 0);
-  }
-  // Every stage the window saved, in order.
-  std::vector<Stage> Stages() const {
-    std::map<std::string, Stage> stages;
-    for (const auto& entry : fs::directory_iterator(Snapshots())) {
-      const std::string name = entry.path().filename().string(), number = name.substr(0, 3);
-      Stage& stage = stages[number];
-      if (name.find("-status.txt") != kNpos) stage.status = Utf8(ReadFile(entry.path().string()));
-      if (name.find("-composed.png") != kNpos) stage.composed = entry.path().string();
-      if (name.find("-screen.png") != kNpos) stage.screen = entry.path().string();
-    }
-    std::vector<Stage> ordered;
-    for (auto& [number, stage] : stages) ordered.push_back(stage);
-    return ordered;
-  }
   bool WaitForStage(const std::string& utf8, int timeoutMs) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-      for (const Stage& stage : Stages())
+      for (const Stage& stage : Stages(Snapshots()))
         if (stage.status.find(utf8) != kNpos && !stage.screen.empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -162,15 +93,14 @@ TEST_F(WindowE2eTest, EachStageOfAFullPackageAndAnUpdateIsOnTheScreenAsComposed)
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
   ExpectInstalled(b, 2);
 
-  const std::vector<Stage> stages = Stages();
+  const std::vector<Stage> stages = Stages(Snapshots());
   ASSERT_FALSE(stages.empty());
   for (const Stage& stage : stages) {
     SCOPED_TRACE(stage.status + " " + stage.composed);
     if (stage.screen.empty()) continue;  // the window closed before the next tick
     EXPECT_GE(ScreenMatch(stage), 0.95);
   }
-  std::string seen;
-  for (const Stage& stage : stages) seen += stage.status + "\n";
+  const std::string seen = StatusLines(stages);
   for (const char* status :
        {patch_dlg_texts::kUnpackingFiles, "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE"})
     EXPECT_NE(seen.find(Utf8(status)), kNpos) << Utf8(status) << " not among\n" << seen;

@@ -100,7 +100,8 @@ std::vector<int> ProcessesOf(const std::string& bin, const std::vector<std::stri
     const std::string exe = ReadLink(entry.path() / "exe");
     const bool underWine = exe.find("/wine") != kNpos && ReadLink(entry.path() / "cwd") == folder;
     for (const std::string& program : programs) {
-      if (exe.rfind(folder + "/" + program, 0) == 0 || (underWine && StartsWithNoCase(StartedAs(entry.path()), program))) {
+      if (exe.rfind(folder + "/" + program, 0) == 0 ||
+          (underWine && StartsWithNoCase(StartedAs(entry.path()), program))) {
         found.push_back(std::stoi(name));
         break;
       }
@@ -216,8 +217,23 @@ void ReleaseScenario::NewGameFolder(bool withMainPack) {
 }
 
 void ReleaseScenario::StartLauncher(const std::string& arguments) {
-  ASSERT_TRUE(launcher_.Start("/bin/sh", {"-c", "cd '" + Bin() + "' && exec " + programs_.runner + " ./launcher.exe " + arguments +
-                                                    " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
+  ASSERT_TRUE(launcher_.Start(
+      "/bin/sh", {"-c", "cd '" + Bin() + "' && exec " + programs_.runner + " ./launcher.exe " + arguments +
+                            " >/dev/null 2>>'" + (dir_ / "stderr.txt") + "'"}));
+}
+
+void ReleaseScenario::ServeLobby() {
+  const std::string layout = Bin() + "/LauncherCfg/NewLauncherCfg.xml";
+  const std::string sampleServer = "http://127.0.0.1:28080/";
+  std::string text = ReadFile(layout);
+  for (size_t at; (at = text.find(sampleServer)) != kNpos;)
+    text.replace(at, sampleServer.size(), server_.Url("/"));
+  WriteFile(layout, text);
+  server_.Put("lobby/bulletin.txt", "news of the day\r\n");
+}
+
+void ReleaseScenario::PaintSkin(const std::string& bin) {
+  ASSERT_EQ(std::system((std::string(LAUNCHER_BIN_DIR) + "/sample-skin '" + bin + "'").c_str()), 0);
 }
 
 void ReleaseScenario::NameFullPackage(const std::string& url) {
@@ -297,9 +313,7 @@ void ReleaseScenario::PostToLauncherWindow(uint32_t message) {
   platform::PostMessage(window, message, 0, 0);
 }
 
-std::vector<int> ReleaseScenario::LauncherProcesses() const {
-  return ProcessesOf(Bin(), {"launcher.exe"});
-}
+std::vector<int> ReleaseScenario::LauncherProcesses() const { return ProcessesOf(Bin(), {"launcher.exe"}); }
 
 bool ReleaseScenario::SignalLaunchers(int signal) const {
   const std::vector<int> launchers = LauncherProcesses();

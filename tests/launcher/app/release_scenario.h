@@ -52,9 +52,9 @@ struct ReleasePlan {
 // The programs a scenario ships and runs: this build's own, or the Windows
 // build's, which run under Wine while the servers and release tools stay here.
 struct ProgramSet {
-  std::string bin;        // the folder they were built into
-  std::string game;       // the sample game's file there, shipped as "Game.exe"
-  std::string runner;     // what starts a program ("" starts it directly)
+  std::string bin;     // the folder they were built into
+  std::string game;    // the sample game's file there, shipped as "Game.exe"
+  std::string runner;  // what starts a program ("" starts it directly)
   bool windows = false;
 };
 ProgramSet ThisBuildPrograms();
@@ -78,6 +78,13 @@ class ReleaseScenario : public ::testing::Test {
   // `withMainPack`: an empty "Data.vsk" as a client ships it (the launcher
   // never creates one, and the pack organiser needs it).
   void NewGameFolder(bool withMainPack = false);
+
+  // The layout's lobby sources point at the test's server, which holds the
+  // bulletin (a missing one is a box waiting for the player).
+  void ServeLobby();
+  // Writes the sample skin's pictures into a launcher folder: releases ship
+  // the skin, and a new game folder has it before any update.
+  void PaintSkin(const std::string& bin);
 
   // The game folder's layout names a full client package at `url`.
   void NameFullPackage(const std::string& url);
