@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/printf_format.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
@@ -39,8 +40,4 @@ class CLauncherLog {
 };
 
 // printf-style: one line of at most 999 bytes into the process-wide log.
-void LauncherLog(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void LauncherLog(const char* format, ...) LAUNCHER_PRINTF(1, 2);

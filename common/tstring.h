@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/printf_format.h"
+
 class _tstringW;
 
 class _tstringA : public std::string {
@@ -55,11 +57,7 @@ class _tstringA : public std::string {
   // printf into this string when `format` holds exactly `expectedCount`
   // conversions; otherwise (and on any failure) the string becomes empty.
   // Returns whether the text was formatted.
-  bool Format(int expectedCount, const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
-      ;
+  bool Format(int expectedCount, const char* format, ...) LAUNCHER_PRINTF(3, 4);
 
   int64_t ToInt() const;
   std::string ToUtf8() const;

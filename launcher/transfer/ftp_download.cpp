@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/gbk_bytes.h"
+#include "common/printf_format.h"
 #include "launcher/transfer/ftp_texts.h"
 #include "launcher/transfer/patch_exception.h"
 #include "platform/clock.h"
@@ -22,11 +23,7 @@ const size_t kMaxReplyBytes = 65536;
 // Stands for a password wherever a text would show it.
 const char kMaskedPassword[] = "******";
 
-std::string Format(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+std::string Format(const char* format, ...) LAUNCHER_PRINTF(1, 2);
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -2,6 +2,7 @@
 // download or FTP operation, or the layout loader.
 #pragma once
 
+#include "common/printf_format.h"
 #include "common/tstring.h"
 
 class PatchException {
@@ -9,11 +10,7 @@ class PatchException {
   PatchException() = default;
   PatchException(int code, const _tstringA& message) : message_(message), code_(code) {}
   // printf-style; the message is sized exactly for the result.
-  PatchException(int code, const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
-      ;
+  PatchException(int code, const char* format, ...) LAUNCHER_PRINTF(3, 4);
   PatchException(const PatchException&) = default;
   PatchException& operator=(const PatchException&) = default;
   virtual ~PatchException() = default;

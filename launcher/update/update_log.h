@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "common/printf_format.h"
+
 // Level bits as the module log takes them: 1 = log file, 2 = window status.
 inline constexpr int kUpdateLogFile = 1;
 inline constexpr int kUpdateLogWindow = 2;
@@ -16,11 +18,7 @@ using UpdateLogSink = std::function<void(int level, const std::string& text)>;
 void SetUpdateLogSink(UpdateLogSink sink);
 
 // printf-style line to the current sink.
-void UpdateLog(int level, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+void UpdateLog(int level, const char* format, ...) LAUNCHER_PRINTF(2, 3);
 
 // A text that is never used as a format.
 void UpdateLogText(int level, const std::string& text);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/printf_format.h"
 #include "common/tstring.h"
 #include "launcher/archive/package_installer.h"
 #include "launcher/transfer/ftp_download.h"
@@ -66,11 +67,7 @@ class CUpdateModule {
 
   // Level bits: kLogFile to the module log (with CR LF appended),
   // kLogWindow to the window's info-output callbacks.
-  void SetLog(int level, const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
-      ;
+  void SetLog(int level, const char* format, ...) LAUNCHER_PRINTF(3, 4);
   // The same for a text that is never used as a format.
   void SetLogText(int level, std::string text);
   bool OpenModuleLog();

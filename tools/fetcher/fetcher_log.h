@@ -5,12 +5,10 @@
 
 #include <string>
 
+#include "common/printf_format.h"
+
 // Opens (once) the diary at `path`; later calls are ignored.
 void OpenFetcherLog(const std::string& path);
 
 // printf-style line; callable from any thread.
-void FetcherLog(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void FetcherLog(const char* format, ...) LAUNCHER_PRINTF(1, 2);
