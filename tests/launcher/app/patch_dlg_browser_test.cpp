@@ -46,7 +46,9 @@ TEST_P(PatchDlgBrowserTest, PageShownOnceWhenReadyAfterTheWindowIsPainted) {
     EXPECT_EQ(view_.browserArea.height, 532);
   }
   EXPECT_EQ(view_.readyAsksBeforePaint, 0);
-  if (!asked) EXPECT_EQ(view_.readyAsks, 0);
+  if (!asked) {
+    EXPECT_EQ(view_.readyAsks, 0);
+  }
   if (shows) {
     EXPECT_EQ(view_.readyAsks, row.readyOnAsk) << "asked no more once shown";
     ASSERT_EQ(view_.browserShown.size(), 1u);
