@@ -94,7 +94,12 @@ BOOL CALLBACK FindServer(HWND window, LPARAM found) {
 class Win32Browser final : public Browser {
  public:
   explicit Win32Browser(BrowserPlacement placement)
-      : placement_(placement), events_({[this] { MarkComplete(); }, [this] { ViewChanged(); }}) {}
+      : placement_(placement),
+        events_({[this] { MarkComplete(); },
+                 [this] {
+                   viewTells_ = true;
+                   ViewChanged();
+                 }}) {}
 
   ~Win32Browser() override {
     if (wrapper_ && ::IsWindow(wrapper_)) ::KillTimer(wrapper_, kLookAgainTimer);
@@ -135,9 +140,10 @@ class Win32Browser final : public Browser {
         0, win32::kBrowserObjectClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, wrapper_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(win32::kBrowserObjectId)), instance, nullptr);
     if (!object_) return false;
-    // Without word from the view, the owner is asked to look again now and then.
-    if (!events_.Connect(win32::EmbeddedObject(object_)))
-      ::SetTimer(wrapper_, kLookAgainTimer, kLookAgainMs, &Win32Browser::LookAgain);
+    events_.Connect(win32::EmbeddedObject(object_));
+    // Some controls take the view's advice and never give word (Wine's):
+    // until word comes, the owner is asked to look again now and then.
+    ::SetTimer(wrapper_, kLookAgainTimer, kLookAgainMs, &Win32Browser::LookAgain);
     SetArea(area);
     // A child draws while its owner hides it, so that its page is there the moment it is shown.
     if (placement_ == BrowserPlacement::Child) ::ShowWindow(wrapper_, SW_SHOWNOACTIVATE);
@@ -242,7 +248,7 @@ class Win32Browser final : public Browser {
  private:
   static void CALLBACK LookAgain(HWND wrapper, UINT, UINT_PTR, DWORD) {
     auto* self = reinterpret_cast<Win32Browser*>(::GetWindowLongPtrW(wrapper, GWLP_USERDATA));
-    if (self && self->visible_) self->ViewChanged();
+    if (self && self->visible_ && !self->viewTells_) self->ViewChanged();
   }
 
   // The wrapper goes away by itself on WM_CLOSE.
@@ -301,14 +307,26 @@ class Win32Browser final : public Browser {
     const size_t count = static_cast<size_t>(width) * height;
     std::fill_n(static_cast<uint32_t*>(bits), count, 0xFFFFFFFFu);
     bool drawn = false;
+    // The document draws itself; the control's own view only passes that on
+    // where it is implemented at all.
+    IUnknown* source = nullptr;
+    if (IWebBrowser2* web = WebBrowser()) {
+      IDispatch* document = nullptr;
+      if (SUCCEEDED(web->get_Document(&document)) && document) source = document;
+      web->Release();
+    }
+    if (!source) {
+      IOleObject* object = win32::EmbeddedObject(object_);
+      if (object) object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&source));
+    }
     IViewObject* view = nullptr;
-    IOleObject* object = win32::EmbeddedObject(object_);
-    if (object && SUCCEEDED(object->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) {
+    if (source && SUCCEEDED(source->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) {
       RECTL bounds{0, 0, width, height};
       drawn = SUCCEEDED(
           view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
       view->Release();
     }
+    if (source) source->Release();
     if (!drawn) {
       HWND server = nullptr;
       ::EnumChildWindows(object_, FindServer, reinterpret_cast<LPARAM>(&server));
@@ -336,7 +354,8 @@ class Win32Browser final : public Browser {
   bool loaded_ = false;  // a page has completed once
   bool drawn_ = false;   // and the view has a frame since
   bool visible_ = false;
-  bool fresh_ = false;  // changed since the last frame taken
+  bool fresh_ = false;      // changed since the last frame taken
+  bool viewTells_ = false;  // the view has given word of a change
   std::vector<uint32_t> frame_;
   FrameHandler frameHandler_;
 };
