@@ -34,10 +34,14 @@ const std::vector<uint32_t> kTranslucent = {0x80FF0000, 0x00000000, 0xFF00FF00, 
 const std::vector<uint32_t> kPadded = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF,
                                        0x00FFFFFF, 0x000000FF, 0x0000FF00, 0x00FF0000};
 
-std::string WriteBmp(const testing_support::TempDir& dir, const std::vector<uint32_t>& pixels, int bits) {
-  std::string path = dir / "p.bmp";
-  testing_support::WriteFile(path, screen_test::BmpBytes(4, 2, bits, pixels));
+std::string Write(const testing_support::TempDir& dir, const char* name, const std::string& bytes) {
+  std::string path = dir / name;
+  testing_support::WriteFile(path, bytes);
   return path;
+}
+
+std::string WriteBmp(const testing_support::TempDir& dir, const std::vector<uint32_t>& pixels, int bits) {
+  return Write(dir, "p.bmp", screen_test::BmpBytes(4, 2, bits, pixels));
 }
 
 class PictureFiles : public testing::TestWithParam<FileCase> {};
@@ -66,18 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
                  kTranslucent, 1},
         FileCase{"Bmp32Padded", [](auto& d, auto& p) { return WriteBmp(d, p, 32); }, kPadded, kOpaque, 0},
         FileCase{"PngWithAlpha",
-                 [](auto& d, auto& p) { return screen_test::WriteWithQt(d / "p.png", 4, 2, p, "PNG"); },
+                 [](auto& d, auto& p) { return Write(d, "p.png", screen_test::PngBytes(4, 2, p)); },
                  kTranslucent, kTranslucent, 1},
-        // JPEG is lossy, and colour blocks of one pixel smear the most.
+        // One colour: only the conversion to YCbCr and back rounds.
         FileCase{"Jpeg",
-                 [](auto& d, auto& p) { return screen_test::WriteWithQt(d / "p.jpg", 4, 2, p, "JPEG"); },
+                 [](auto& d, auto& p) { return Write(d, "p.jpg", screen_test::JpegBytes(4, 2, p[0])); },
                  std::vector<uint32_t>(8, kBlue), std::vector<uint32_t>(8, kBlue), 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureFiles, LauncherPathsFindTheFileWithoutRegardToCaseAndInGbk) {
   testing_support::TempDir dir;
   // "图片" (picture) in UTF-8 on disk, GBK in the launcher's path.
-  screen_test::WriteWithQt(dir / "\xe5\x9b\xbe\xe7\x89\x87.PNG", 4, 2, kOpaque, "PNG");
+  Write(dir, "\xe5\x9b\xbe\xe7\x89\x87.PNG", screen_test::PngBytes(4, 2, kOpaque));
   std::string path = screen_test::LauncherPath(dir.path()) + "\\\xcd\xbc\xc6\xac.png";
   auto picture = platform::LoadPicture(path);
   ASSERT_NE(picture, nullptr);

@@ -1,7 +1,9 @@
-// Helpers of the screen tests: pictures written as files, and canvases read back.
+// Helpers of the screen tests: picture files written byte by byte, whatever
+// the system's own writers would do, and canvases read back.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,22 @@ std::string BmpBytes(int width, int height, int bitCount, const std::vector<uint
 std::vector<uint32_t> Blocks(int blocksAcross, int blocksDown, int blockSize,
                              const std::vector<uint32_t>& colours);
 
-// Writes the pixels with Qt ("PNG", "JPEG") and returns the file's native path.
-std::string WriteWithQt(const std::string& nativePath, int width, int height,
-                        const std::vector<uint32_t>& pixels, const char* format);
+// A PNG of 8-bit RGBA (straight alpha), its pixels stored uncompressed.
+std::string PngBytes(int width, int height, const std::vector<uint32_t>& pixels);
+
+// A baseline JPEG of one colour (0xRRGGBB; alpha ignored), every sample
+// exact before the colour conversion: only the YCbCr round trip rounds.
+std::string JpegBytes(int width, int height, uint32_t colour);
 
 // The native path as the launcher writes it (GBK, backslashes).
 std::string LauncherPath(const std::string& nativePath);
+
+// "服务器" (server) and the family "微软雅黑", in GBK as the launcher spells them.
+inline const std::string kServer = "\xb7\xfe\xce\xf1\xc6\xf7";
+inline const std::string kYaHei = "\xce\xa2\xc8\xed\xd1\xc5\xba\xda";
+
+// The launcher text in white at 9 points of kYaHei, in the top left of a 60 x 20 canvas.
+std::unique_ptr<platform::Canvas> TextCanvas(const std::string& text);
 
 // Every pixel of the canvas, row by row.
 std::vector<uint32_t> Pixels(const platform::Canvas& canvas);

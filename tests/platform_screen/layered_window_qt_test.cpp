@@ -1,5 +1,3 @@
-#include "platform/layered_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/layered_window.h"
 #include "platform/screen.h"
 #include "tests/platform_screen/screen_test_support.h"
 
