@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/canvas.h"
 #include "platform/layered_window.h"
 #include "platform/message_loop.h"
-#include "platform/path.h"
 #include "platform/screen.h"
+#include "tests/platform_screen/screen_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,14 +32,6 @@ std::unique_ptr<platform::Canvas> Grab(const platform::Rect& area, const std::st
   auto canvas = platform::CreateCanvas(area.width, area.height);
   canvas->DrawPicture(*picture, {0, 0, area.width, area.height});
   return canvas;
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-      return false;
-  }
-  return true;
 }
 
 // Half-transparent white over `below`, as the screen puts them together.
@@ -65,7 +56,7 @@ TEST(RealDisplayWin32, TheScreenShowsTheWindowsPixelsOverWhatIsBelow) {
   // The window and 10 pixels of the screen either side.
   const platform::Rect area{frame.x - 10, frame.y, frame.width + 20, frame.height};
   testing_support::TempDir dir;
-  const std::string file = platform::FromNativePath(dir / "shot.png");
+  const std::string file = screen_test::LauncherPath(dir / "shot.png");
   auto below = Grab(area, file);
   ASSERT_NE(below, nullptr);
 
@@ -79,7 +70,7 @@ TEST(RealDisplayWin32, TheScreenShowsTheWindowsPixelsOverWhatIsBelow) {
   EXPECT_TRUE(platform::PumpMessagesUntil(
       [&] {
         shown = Grab(area, file);
-        return shown && Near(shown->PixelAt(10 + 50, 50), 0xFF336699, 0);
+        return shown && shown->PixelAt(10 + 50, 50) == 0xFF336699;
       },
       10000));
   ASSERT_NE(shown, nullptr);
@@ -95,7 +86,7 @@ TEST(RealDisplayWin32, TheScreenShowsTheWindowsPixelsOverWhatIsBelow) {
       {"right of the window", area.width - 5, 50, below->PixelAt(area.width - 5, 50)},
   };
   for (const Row& r : rows) {
-    EXPECT_TRUE(Near(shown->PixelAt(r.x, r.y), r.expected, 2))
+    EXPECT_TRUE(screen_test::Near(shown->PixelAt(r.x, r.y), r.expected, 2))
         << r.where << ": " << std::hex << shown->PixelAt(r.x, r.y) << " not " << r.expected;
   }
 }
