@@ -139,8 +139,6 @@ RECT WorkArea() {
 
 class Win32LayeredWindow final : public LayeredWindow {
  public:
-  Win32LayeredWindow() = default;
-
   bool Create(const std::string& title, int width, int height) {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     if (!EnsureClass(instance)) return false;
@@ -178,7 +176,7 @@ class Win32LayeredWindow final : public LayeredWindow {
     }
   }
 
-  // The window was destroyed by someone else (its thread ended).
+  // Other code destroyed the window: nothing is left to drive.
   void Detach() {
     hwnd_ = nullptr;
     state_ = nullptr;
@@ -300,7 +298,8 @@ LRESULT CALLBACK LayeredProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       if (w == SIZE_MINIMIZED) {
         s->minimised = true;
       } else if (s->minimised) {
-        // Restored: the target system's launcher counts that as activation.
+        // Back from the taskbar: the owner hears it as activation, as on the
+        // other screens.
         s->minimised = false;
         if (s->pushPending) s->pushPending = !s->surface.PushTo(hwnd);
         Call(hwnd, s, s->activation, true);
