@@ -37,7 +37,8 @@ function(launcher_test name)
   target_compile_definitions(${name} PRIVATE
     LAUNCHER_SOURCE_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_SOURCE_DIR}"
     LAUNCHER_BIN_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+  # Under Wine a program's first start in a session can take several seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # Adds every immediate subfolder that holds a CMakeLists.txt, so that new

@@ -2,7 +2,8 @@
 // a new game folder brought to a release stage by stage, each stage's
 // picture (composed on GDI+) compared with what the screen showed of the
 // layered window. LAUNCHER_WINDOW_SHOTS names a folder to keep the pictures
-// in, to set beside the Linux window's (scripts/window-shots.sh).
+// in, to set beside the Linux window's (scripts/window-shots.sh). The Windows
+// screen's own cases that need a display run here too.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,9 +19,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window's prefix draws through Wine's X11 driver; its server is started
-// afresh with this test's display and ended after it.
-const std::string kDisplayPrefix = std::string(LAUNCHER_WINDOWS_BIN) + "/../wine-display";
+// Xvfb, and Wine drawing on it: the window's prefix uses Wine's X11 driver,
+// and its server is started afresh with this display and ended afterwards.
+class WineOnXvfb {
+ public:
+  WineOnXvfb() {
+    if (!display_.running()) return;
+    const char* prefix = std::getenv("WINEPREFIX");
+    previousPrefix_ = prefix ? prefix : "";
+    setenv("WINEPREFIX", (std::string(LAUNCHER_WINDOWS_BIN) + "/../wine-display").c_str(), 1);
+    setenv("DISPLAY", display_.Name().c_str(), 1);
+    EndServer();
+    prepared_ = testing_support::RunProgram(
+        "/bin/sh", {std::string(LAUNCHER_SOURCE_DIR) + "/scripts/wine-prefix.sh", "x11"});
+  }
+  ~WineOnXvfb() {
+    if (!display_.running()) return;
+    EndServer();
+    unsetenv("DISPLAY");
+    setenv("WINEPREFIX", previousPrefix_.c_str(), 1);
+  }
+  bool running() const { return display_.running(); }
+  const testing_support::ProgramRun& prepared() const { return prepared_; }
+
+ private:
+  static void EndServer() { testing_support::RunProgram("wineserver", {"-k"}); }
+
+  testing_support::XvfbDisplay display_;
+  std::string previousPrefix_;
+  testing_support::ProgramRun prepared_;
+};
 
 class WindowsWindowTest : public ReleaseScenario {
  protected:
@@ -28,33 +56,21 @@ class WindowsWindowTest : public ReleaseScenario {
       : ReleaseScenario("location /xclient_unpack/data/maps/ { limit_rate 512k; }", WindowsPrograms()) {}
 
   void SetUp() override {
-    if (!display_.running()) GTEST_SKIP() << "no Xvfb";
-    const char* prefix = std::getenv("WINEPREFIX");
-    previousPrefix_ = prefix ? prefix : "";
-    setenv("WINEPREFIX", kDisplayPrefix.c_str(), 1);
-    setenv("DISPLAY", display_.Name().c_str(), 1);
+    if (!wine_.running()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_EQ(wine_.prepared().exitCode, 0) << wine_.prepared().output;
     unsetenv("LAUNCHER_HEADLESS");
-    EndWineServer();
-    const auto prepared = testing_support::RunProgram(
-        "/bin/sh", {std::string(LAUNCHER_SOURCE_DIR) + "/scripts/wine-prefix.sh", "x11"});
-    ASSERT_EQ(prepared.exitCode, 0) << prepared.output;
     fs::create_directories(Snapshots());
     // The Windows launcher reads the folder as a Windows path.
     setenv("LAUNCHER_SNAPSHOTS", ("Z:" + Snapshots()).c_str(), 1);
   }
   void TearDown() override {
     WaitLaunchersGone();
-    EndWineServer();
-    unsetenv("DISPLAY");
     unsetenv("LAUNCHER_SNAPSHOTS");
-    setenv("WINEPREFIX", previousPrefix_.c_str(), 1);
   }
 
-  static void EndWineServer() { testing_support::RunProgram("wineserver", {"-k"}); }
   std::string Snapshots() const { return dir_ / "snapshots"; }
 
-  testing_support::XvfbDisplay display_;
-  std::string previousPrefix_;
+  WineOnXvfb wine_;
 };
 
 TEST_F(WindowsWindowTest, EachStageOfAnUpdateIsOnTheScreenAsComposed) {
@@ -87,6 +103,21 @@ TEST_F(WindowsWindowTest, EachStageOfAnUpdateIsOnTheScreenAsComposed) {
     std::system(
         ("mkdir -p '" + std::string(keep) + "' && cp '" + Snapshots() + "'/* '" + keep + "'/").c_str());
   }
+}
+
+// The Windows screen's own cases that need a real display (the screen grab
+// of a shown layered window), which the null driver of the Windows test run
+// cannot give.
+TEST(WindowsScreenOnXvfb, TheScreenCasesThatNeedADisplayPass) {
+  WineOnXvfb wine;
+  if (!wine.running()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(wine.prepared().exitCode, 0) << wine.prepared().output;
+  const auto run =
+      testing_support::RunProgram("wine", {std::string(LAUNCHER_WINDOWS_BIN) + "/platform_screen_tests.exe",
+                                           "--gtest_filter=RealDisplayWin32.*"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
 }
 
 }  // namespace
