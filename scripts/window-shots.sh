@@ -2,7 +2,8 @@
 # Pictures of the launcher's window at each stage of an update, the Linux
 # window (Qt) and the Windows one (GDI+ and a layered window, under Wine)
 # side by side: runs both window tests on Xvfb, keeping what they saw, and
-# puts each Windows stage beside the Linux stage with the same status.
+# puts each Windows stage beside the Linux stage with the same status (Linux
+# on the left).
 # Run after scripts/test.sh (it uses the built trees); writes OUT (default
 # build/window-shots): linux/, windows/ and NNN-side.png.
 set -eu
@@ -25,7 +26,7 @@ for status in "$out"/windows/*-status.txt; do
     cmp -s "$status" "$twin" || continue
     twin_shot="${twin%-status.txt}-screen.png"
     [ -f "$twin_shot" ] || continue
-    montage -label Linux "$twin_shot" -label Windows "$shot" -tile 2x1 -geometry +4+4 "$out/$number-side.png"
+    montage "$twin_shot" "$shot" -tile 2x1 -geometry +4+4 "$out/$number-side.png"
     break
   done
 done
