@@ -24,10 +24,18 @@ bin="$root/build/bin"
 programs="$bin" runner="" game_program=sample_game full_package=yes
 if [ "${DEMO_PROGRAMS:-}" = windows ]; then
   "$root/scripts/build-windows.sh"
-  export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
-  # Without a display nobody could answer the system's boxes.
-  [ -n "${DISPLAY:-}" ] || export LAUNCHER_HEADLESS=1
-  "$root/scripts/wine-prefix.sh"
+  export WINEDEBUG=-all
+  if [ -n "${DISPLAY:-}" ]; then
+    # The launcher's window on this display: a prefix whose programs draw
+    # there, its server started afresh with this display.
+    export WINEPREFIX="$root/build-win32/wine-display"
+    wineserver -k 2>/dev/null || true
+    "$root/scripts/wine-prefix.sh" x11
+  else
+    # Without a display nobody could answer the system's boxes.
+    export WINEPREFIX="$root/build-win32/wine" LAUNCHER_HEADLESS=1
+    "$root/scripts/wine-prefix.sh"
+  fi
   programs="$root/build-win32/bin" runner=wine game_program=sample_game.exe full_package=no
 fi
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/win32/screen_window_class.h"
 #include "platform/win32/system_prelude.h"
 #include "platform/window.h"
 
@@ -212,8 +213,17 @@ WindowHandle FindWindow(const char* className, const char* title) {
   }
   std::wstring wideClass = className ? Wide(className) : std::wstring();
   std::wstring wideTitle = title ? Wide(title) : std::wstring();
-  return ToHandle(
-      ::FindWindowW(className ? wideClass.c_str() : nullptr, title ? wideTitle.c_str() : nullptr));
+  // The composed window of a launcher has its title too: a peer's window is
+  // the other one, as on systems where the screen's windows are not the
+  // platform's.
+  for (HWND after = nullptr;;) {
+    after = ::FindWindowExW(nullptr, after, className ? wideClass.c_str() : nullptr,
+                            title ? wideTitle.c_str() : nullptr);
+    if (!after) return 0;
+    wchar_t found[64] = {};
+    ::GetClassNameW(after, found, 64);
+    if (std::wstring(found) != win32::kLayeredWindowClass) return ToHandle(after);
+  }
 }
 
 namespace {

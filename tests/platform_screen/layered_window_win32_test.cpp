@@ -14,6 +14,7 @@
 #include "platform/layered_window.h"
 #include "platform/message_loop.h"
 #include "platform/screen.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST_F(LayeredWindowWin32, ItsSizeFollowsTheCanvasFromItsCentredCorner) {
   }
   window_->SetTitle("\xd0\xc2");  // "新"
   EXPECT_EQ(ThreadWindow(L"\x65b0"), hwnd_);
+}
+
+// The downloader program finds the launcher by its title, which the composed
+// window carries too: a lookup finds the launcher's message window only.
+TEST_F(LayeredWindowWin32, ALookupByTitleSkipsTheComposedWindow) {
+  Show(100, 50);
+  EXPECT_EQ(platform::FindWindow(nullptr, "\xb5\xc7\xc2\xbd"), 0u);
+  const platform::WindowHandle peer =
+      platform::CreateWindow("LookupPeerTest", "\xb5\xc7\xc2\xbd",
+                             [](platform::WindowHandle, uint32_t, platform::WParam, platform::LParam) {
+                               return platform::LResult{0};
+                             });
+  ASSERT_NE(peer, 0u);
+  EXPECT_EQ(platform::FindWindow(nullptr, "\xb5\xc7\xc2\xbd"), peer);
+  platform::DestroyWindow(peer);
 }
 
 TEST_F(LayeredWindowWin32, MouseMessagesReachTheOwnerInPictureCoordinates) {

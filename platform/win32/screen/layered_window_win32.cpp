@@ -13,11 +13,12 @@
 #include "platform/text.h"
 #include "platform/win32/screen/layered_window_surface_win32.h"
 #include "platform/win32/screen/screen_win32.h"
+#include "platform/win32/screen_window_class.h"
 
 namespace platform {
 namespace {
 
-constexpr wchar_t kClassName[] = L"LauncherLayeredWindow";
+constexpr const wchar_t* kClassName = win32::kLayeredWindowClass;
 // Posted by StartDrag: the system's move starts once the press's handler has
 // returned.
 constexpr UINT kStartMove = WM_APP + 1;

@@ -18,6 +18,9 @@ namespace {
 
 // Larger files are not the window's pictures; refusing them bounds memory.
 constexpr uint64_t kMaxPictureBytes = 64ull << 20;
+// A small file may still declare a huge picture: 256 MiB of pixels at most,
+// as Qt's reader allows.
+constexpr uint64_t kMaxPicturePixels = 64ull << 20;
 
 class GdiplusPicture final : public Picture {
  public:
@@ -52,6 +55,7 @@ bool Decode(const std::string& bytes, int& width, int& height, std::vector<uint3
   width = static_cast<int>(decoded->GetWidth());
   height = static_cast<int>(decoded->GetHeight());
   if (width <= 0 || height <= 0) return false;
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels) return false;
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data;
   if (decoded->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
