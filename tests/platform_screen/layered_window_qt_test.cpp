@@ -14,19 +14,7 @@ namespace {
 using platform::MouseEvent;
 using platform::MouseEventKind;
 
-struct Seen {
-  MouseEventKind kind;
-  int x, y;
-  bool leftDown;
-  bool operator==(const Seen& o) const {
-    return kind == o.kind && leftDown == o.leftDown &&
-           (kind == MouseEventKind::Leave || (x == o.x && y == o.y));
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
-  return out << "{" << static_cast<int>(s.kind) << " " << s.x << "," << s.y << " " << s.leftDown << "}";
-}
+using Seen = screen_test::SeenMouse;
 
 // A layered window on the offscreen screen, its widget, and what its owner heard.
 class LayeredWindowTest : public testing::Test {

@@ -15,6 +15,7 @@
 #include "platform/message_loop.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "tests/platform_screen/screen_test_support.h"
 
 namespace {
 
@@ -24,19 +25,7 @@ using platform::MouseEventKind;
 constexpr UINT kActivateApp = 0x001C;  // WM_ACTIVATEAPP (the prelude drops the macro)
 constexpr UINT kClose = 0x0010;        // WM_CLOSE
 
-struct Seen {
-  MouseEventKind kind;
-  int x, y;
-  bool leftDown;
-  bool operator==(const Seen& o) const {
-    return kind == o.kind && leftDown == o.leftDown &&
-           (kind == MouseEventKind::Leave || (x == o.x && y == o.y));
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Seen& s) {
-  return out << "{" << static_cast<int>(s.kind) << " " << s.x << "," << s.y << " " << s.leftDown << "}";
-}
+using Seen = screen_test::SeenMouse;
 
 struct TitleSearch {
   std::wstring title;

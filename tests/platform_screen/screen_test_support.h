@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/layered_window.h"
 
 namespace screen_test {
 
@@ -44,5 +46,19 @@ platform::Rect InkBounds(const platform::Canvas& canvas);
 
 // Channels within `tolerance` of each other (premultiplied storage rounds).
 bool Near(uint32_t a, uint32_t b, int tolerance = 1);
+
+// A mouse event as a window's owner heard it; a Leave's point is not compared.
+struct SeenMouse {
+  platform::MouseEventKind kind;
+  int x, y;
+  bool leftDown;
+  bool operator==(const SeenMouse& o) const {
+    return kind == o.kind && leftDown == o.leftDown &&
+           (kind == platform::MouseEventKind::Leave || (x == o.x && y == o.y));
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const SeenMouse& s) {
+  return out << "{" << static_cast<int>(s.kind) << " " << s.x << "," << s.y << " " << s.leftDown << "}";
+}
 
 }  // namespace screen_test
