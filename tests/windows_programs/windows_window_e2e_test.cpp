@@ -85,7 +85,10 @@ TEST_F(WindowsWindowTest, EachStageOfAnUpdateIsOnTheScreenAsComposed) {
   PaintSkin(Bin());
   ServeLobby();
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
-  ExpectInstalled(a, 1);
+  {
+    SCOPED_TRACE(LauncherLog());
+    ExpectInstalled(a, 1);
+  }
 
   const std::vector<Stage> stages = Stages(Snapshots());
   const std::string seen = StatusLines(stages);
