@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/update/engine_texts.h"
 #include "tests/launcher/app/release_scenario.h"
 
 namespace release_e2e {
@@ -55,8 +56,15 @@ TEST_F(MirrorUpdateTest, TheFirstServerDownTheNextOneServesTheUpdateAndTheDownlo
   EXPECT_NE(WaitGameOutput().find("version " + std::string(kVersionA)), kNpos);
 
   const std::string switchLine = "update server " + down + " is down (no answer), trying " + server_.Url("/");
-  EXPECT_EQ(Count(LauncherLog(), switchLine), 1u) << LauncherLog();
-  EXPECT_EQ(Count(ModuleLogs(), switchLine), 1u) << ModuleLogs();
+  // Once in each run, the one before the launcher's restart and the one after.
+  const size_t runs = Count(LauncherLog(), "main window opened");
+  EXPECT_GE(runs, 1u);
+  EXPECT_EQ(Count(LauncherLog(), switchLine), runs) << LauncherLog();
+  EXPECT_EQ(Count(ModuleLogs(), switchLine), Count(ModuleLogs(), "Telecom Autopatch")) << ModuleLogs();
+  // "比对服务器(%s)": the base URL the download list hands the downloader.
+  std::string comparison = Utf8(engine_texts::kComparisonServer);
+  comparison.replace(comparison.find("%s"), 2, server_.Url("/"));
+  EXPECT_NE(LauncherLog().find(comparison), kNpos) << LauncherLog();
   // Everything after the probe, the downloader program's client files
   // included, came from the server that answered; the mirror after it was
   // never needed.
