@@ -105,6 +105,7 @@ void* CINetDownLoad::BeginTransfer() {
   tooLarge_ = false;
   overLimit_ = false;
   status_ = kTransferFailed;
+  answer_ = 0;
   error_.clear();
   static_assert(sizeof(errorText_) >= CURL_ERROR_SIZE, "the library writes its words there");
   errorText_.fill('\0');
@@ -172,11 +173,15 @@ void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
     error_ = "the body passes the " + std::to_string(kMaxHeldBytes) + " bytes a download may hold";
     if (!tooLarge_) LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
-  if (result == CURLE_OK ||
-      (tooLarge_ && (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED))) {
+  const bool received =
+      result == CURLE_OK || (tooLarge_ && (result == CURLE_WRITE_ERROR || result == CURLE_FILESIZE_EXCEEDED));
+  if (received || result == CURLE_HTTP_RETURNED_ERROR) {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-    status_ = static_cast<uint32_t>(code);
+    answer_ = static_cast<uint32_t>(code);
+  }
+  if (received) {
+    status_ = answer_;
   } else if (!stopped && !overLimit_ && result != CURLE_FILESIZE_EXCEEDED) {
     error_ = errorText_[0] ? errorText_.data() : curl_easy_strerror(result);
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());

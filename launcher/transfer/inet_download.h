@@ -39,6 +39,10 @@ class CINetDownLoad final : public IDownLoad {
                int rangeEnd, int restart) override;
   void SetProgressCallback(DownloadProgressCallback callback) override { progress_ = callback; }
 
+  // The HTTP status that ended the last transfer, also a failing one; 0 when
+  // no answer came (refused, unresolved, timed out, cut off).
+  uint32_t LastAnswer() const { return answer_; }
+
   // A body of this many bytes or more is not written (the file stays empty).
   // Init resets it to no limit.
   void SetMaxSize(uint32_t bytes) { maxSize_ = bytes; }
@@ -74,6 +78,7 @@ class CINetDownLoad final : public IDownLoad {
   bool tooLarge_ = false;   // the body reached maxSize_; the transfer was stopped there
   bool overLimit_ = false;  // the body passed kMaxHeldBytes; the transfer failed
   uint32_t status_ = 200;
+  uint32_t answer_ = 0;
   std::string error_;                  // why the last transfer failed
   std::array<char, 256> errorText_{};  // the library's words for it
   DownloadProgressCallback progress_ = nullptr;

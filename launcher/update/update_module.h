@@ -228,6 +228,8 @@ class CUpdateModule {
   std::vector<_tstringA> telecomUrls_;
   std::vector<_tstringA> netcomUrls_;
   _tstringA baseUrl_;
+  // The servers the probe may move on to, baseUrl_ first (mirror_fallback.h).
+  std::vector<_tstringA> mirrors_;
   UpdateVersions versions_;
   FileEntryMap clientMap_;
   FileEntryMap launcherMap_;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/launcher_log.h"
 #include "launcher/transfer/url_for_log.h"
 #include "launcher/update/engine_texts.h"
 #include "launcher/update/launcher_messages.h"
+#include "launcher/update/mirror_fallback.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
 #include "launcher/update/update_versions.h"
@@ -27,6 +29,7 @@ void CUpdateModule::SelectUpdateLine(int line) {
     SetLog(kLogFile, "%d empty UpdateInfoURL skipped in NewUpdateCfg.xml", static_cast<int>(skipped));
   baseUrl_ = chosen == urls.end() ? _tstringA() : *chosen;
   if (chosen == urls.end()) SetLog(kLogFile, "no update server for this line in NewUpdateCfg.xml");
+  mirrors_ = MirrorOrder(urls, telecom ? netcomUrls_ : telecomUrls_);
   mode_ = 0;
   exitReason_ = 0;
   if (!StartStage(KickoffThread)) SetLog(kLogFile, "the kickoff thread could not be started");
@@ -43,8 +46,22 @@ void CUpdateModule::ProbeUpdateCfgThread() {
   CUpdateModule* engine = Current();
   const _tstringA target = engine->patchTempPath_ + update_paths::kUpdateCfgName;
   const _tstringA probe = target + ".probe";
-  _tstringA stem = engine->RemoteUrl("Bin\\LauncherCfg\\NewUpdateCfg.xml");
-  stem = stem.Left(static_cast<size_t>(stem.ReverseFind('.')));
+  const auto stemUrl = [engine] {
+    const _tstringA path = engine->RemoteUrl("Bin\\LauncherCfg\\NewUpdateCfg.xml");
+    return path.Left(static_cast<size_t>(path.ReverseFind('.')));
+  };
+  // Mirror fallback: a server that did not answer gives way to the next
+  // mirror, in both diaries; false when it answered or none is left.
+  size_t mirror = 0;
+  const auto nextMirror = [engine, &mirror](const _tstringA& failedUrl) {
+    const uint32_t answer = engine->inet_.LastAnswer();
+    if (mirror + 1 >= engine->mirrors_.size() || !MirrorIsDown(failedUrl, answer)) return false;
+    const _tstringA text = MirrorSwitchText(engine->baseUrl_, answer, engine->mirrors_[++mirror]);
+    engine->SetLogText(kLogFile, text);
+    LauncherLog("%s", text.c_str());
+    engine->baseUrl_ = engine->mirrors_[mirror];
+    return true;
+  };
 
   if (!engine->packageMode_) {
     // The number the version comparison uses, counted on in 64 bits: the
@@ -56,9 +73,12 @@ void CUpdateModule::ProbeUpdateCfgThread() {
     do {
       const int number = static_cast<int>(n);
       engine->latestNumber_ = _tstringA(number);
-      url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
       // Fetched beside the target: an empty copy must not replace the last good one.
-      size = engine->DownloadFile(url, "", "", "", probe, true);
+      do {
+        const _tstringA stem = stemUrl();
+        url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
+        size = engine->DownloadFile(url, "", "", "", probe, true);
+      } while (size == 0 && nextMirror(url));
       if (size != 0) platform::fs::MoveFile(probe, target);
       ++n;
     } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);
