@@ -59,6 +59,7 @@ void CUpdateModule::ProbeUpdateCfgThread() {
       url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
       // Fetched beside the target: an empty copy must not replace the last good one.
       size = engine->DownloadFile(url, "", "", "", probe, true);
+      if (size != 0 && !engine->AcceptProbedConfig(url, probe, number)) return;
       if (size != 0) platform::fs::MoveFile(probe, target);
       ++n;
     } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);
