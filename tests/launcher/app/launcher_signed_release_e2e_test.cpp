@@ -6,6 +6,7 @@
 // anything is installed.
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 #include "launcher/update/engine_texts.h"
@@ -109,6 +110,8 @@ struct TamperCase {
   const char* logged;  // in the launcher log's refusal line
   const char* shown;   // GBK, the window's status
 };
+
+void PrintTo(const TamperCase& c, std::ostream* os) { *os << c.name; }
 
 class TamperedReleaseTest : public SignedReleaseTest, public ::testing::WithParamInterface<TamperCase> {
  protected:

@@ -52,7 +52,9 @@ TEST(ReleaseSignatureHex, KeyTextsAreExactlySixtyFourHexDigits) {
   for (const Case& c : cases) {
     sig::PublicKey key{};
     EXPECT_EQ(sig::ParsePublicKey(c.text, key), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(sig::ToHex(key.data(), key.size()), hex) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(sig::ToHex(key.data(), key.size()), hex) << c.name;
+    }
   }
 }
 

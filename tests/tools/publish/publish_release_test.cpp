@@ -570,6 +570,10 @@ TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
 
   std::set<std::string> documents, signatures;
   for (const auto& name : Names(Tree(cfgDir))) {
+    // The launcher's own files in this folder (by MD5 and as .gz) are no documents.
+    if (name.rfind("newupdatecfg", 0) != 0 && name.rfind("clientfilelist", 0) != 0 &&
+        name.rfind("launcherfilelist", 0) != 0)
+      continue;
     (name.size() > 4 && name.substr(name.size() - 4) == ".sig" ? signatures : documents).insert(name);
   }
   EXPECT_EQ(documents.size(), 7u);  // configurations 1, 2, 3 and the lists of 1 and 3
