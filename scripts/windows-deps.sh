@@ -110,6 +110,8 @@ fi
 if ! done_stamp libsodium; then
   src=$(fetch_source libsodium)
   b="$work/build-libsodium"; rm -rf "$b"; mkdir -p "$b"
+  # Debian's source carries no generated configure.
+  (cd "$src" && autoreconf -fi >/dev/null 2>&1)
   # Stack protection would pull in libssp, which the static programs lack.
   (cd "$b" && "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
     --disable-ssp --with-pic=no CC=$cc >/dev/null && make -j"$jobs" >/dev/null && make install >/dev/null)
