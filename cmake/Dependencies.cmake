@@ -13,6 +13,8 @@ find_package(Boost REQUIRED COMPONENTS filesystem system)
 find_package(GTest REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Ed25519 signatures of published releases (launcher/update/release_signature.*).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The screen (platform/qt/): only the launcher links it.
 find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
 if(LAUNCHER_BENCHMARKS)

@@ -21,3 +21,12 @@ set_target_properties(PkgConfig::MINIZIP PROPERTIES
   IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libminizip.a
   INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include/minizip
   INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# Static libsodium: its headers must not declare the functions as imported
+# from a DLL; its random source is RtlGenRandom in advapi32.
+add_library(PkgConfig::SODIUM STATIC IMPORTED)
+set_target_properties(PkgConfig::SODIUM PROPERTIES
+  IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libsodium.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include
+  INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
+  INTERFACE_LINK_LIBRARIES advapi32)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Cross-builds the launcher's libraries for 32-bit Windows as static
 # libraries, from Debian's own source packages: minizip, TinyXML (with STL),
-# libcurl (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock and
-# Boost.Filesystem. Usage: windows-deps.sh PREFIX. Each library is built once;
-# a stamp in PREFIX/stamps marks it done.
+# libcurl (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock,
+# Boost.Filesystem and libsodium. Usage: windows-deps.sh PREFIX. Each library
+# is built once; a stamp in PREFIX/stamps marks it done.
 set -eu
 prefix=$1
 work="$prefix/../work"
@@ -105,4 +105,15 @@ if ! done_stamp boost; then
     target-os=windows address-model=32 architecture=x86 threading=multi link=static runtime-link=static \
     variant=release --with-filesystem --with-system --prefix="$prefix" --layout=system install >/dev/null 2>&1)
   stamp boost
+fi
+
+if ! done_stamp libsodium; then
+  src=$(fetch_source libsodium)
+  b="$work/build-libsodium"; rm -rf "$b"; mkdir -p "$b"
+  # Debian's source carries no generated configure.
+  (cd "$src" && autoreconf -fi >/dev/null 2>&1)
+  # Stack protection would pull in libssp, which the static programs lack.
+  (cd "$b" && "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
+    --disable-ssp --with-pic=no CC=$cc >/dev/null && make -j"$jobs" >/dev/null && make install >/dev/null)
+  stamp libsodium
 fi

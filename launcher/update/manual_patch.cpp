@@ -62,6 +62,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     platform::PostMessage(engine->window_, ending, 0, 0);
     return;
   }
+  if (!engine->AcceptPackagedRelease()) return;
   engine->Send(LM_START_CHECK);
 }
 

@@ -66,3 +66,16 @@ bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA
   if (!ReadLine(telecom, telecomUrls)) return Refuse(path, "no UpdateInfoURL under Telecom");
   return true;
 }
+
+bool ReadReleaseKey(const std::string& path, bool& present, std::string& keyText) {
+  present = false;
+  keyText.clear();
+  TiXmlDocument doc;
+  if (!LoadXmlFile(doc, path)) return false;
+  const TiXmlElement* root = doc.FirstChildElement("Root");
+  const TiXmlElement* key = root ? root->FirstChildElement(kReleaseKeyElement) : nullptr;
+  if (!key) return true;
+  present = true;
+  if (const char* text = FirstText(key)) keyText = text;
+  return true;
+}

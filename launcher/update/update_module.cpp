@@ -100,6 +100,7 @@ bool CUpdateModule::ReadInstalled() {
   versions_.installedInner = state.innerVersion;
   netcomUrls_ = std::move(state.netcomUrls);
   telecomUrls_ = std::move(state.telecomUrls);
+  ReadInstalledReleaseKey();
   return true;
 }
 

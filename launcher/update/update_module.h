@@ -164,6 +164,20 @@ class CUpdateModule {
   // MiB change.
   static void FullPackageProgress(uint64_t total, uint64_t done);
 
+  // Signed releases (update_stages_signature.cpp). Each Accept... is true
+  // at once without a key; otherwise a refusal is logged, shown, sent to the
+  // window as `message` (or the stage's failure) and ends the stage.
+  bool HasReleaseKey() const { return releaseKeyPresent_; }
+  bool AcceptProbedConfig(const _tstringA& url, const _tstringA& local, int number);
+  bool AcceptPublishedList(const _tstringA& url, const _tstringA& local, uint32_t message);
+  // The launcher list, and the client list fetched with it, before the
+  // launcher installs anything.
+  bool AcceptReleaseLists(const _tstringA& launcherUrl, const _tstringA& launcherList);
+  // An offline package's configuration and lists, unpacked into "PatchTemp".
+  bool AcceptPackagedRelease();
+  // Every fetched launcher file holds what its signed list says.
+  bool AcceptLauncherDownloads();
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.
@@ -199,6 +213,11 @@ class CUpdateModule {
   _tstringA RemoteUrl(const char* path) const;
   void Send(uint32_t message);
   bool StartThreadCounted(std::function<void()> body);
+  void ReadInstalledReleaseKey();
+  bool VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message);
+  void RefuseRelease(uint32_t message, const std::string& logLine, const std::string& windowText);
+  // A list's URL, numbered with the latest number.
+  _tstringA NumberedListUrl(const char* path) const;
 
   CUpdateModule* previous_ = nullptr;
 
@@ -249,4 +268,9 @@ class CUpdateModule {
   uint32_t downloadedLauncherBytes_ = 0;
   uint32_t launcherDownloadMs_ = 0;
   int launcherFailedPasses_ = 0;
+  // Signed releases: the installed key, and the keys trusted in this run
+  // (the installed one and those the accepted configurations hand over to).
+  bool releaseKeyPresent_ = false;
+  std::string releaseKey_;
+  std::vector<std::string> runReleaseKeys_;
 };

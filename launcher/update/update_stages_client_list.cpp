@@ -41,6 +41,7 @@ void CUpdateModule::FetchClientListThread() {
       SendUsageReport(kReportText, 3211);
       return;
     }
+    if (!engine->AcceptPublishedList(url, target, LM_CLIENT_LIST_FAILED)) return;
     SendUsageReport(kReportText, 3219);
   }
   engine->Send(LM_START_FETCHER);

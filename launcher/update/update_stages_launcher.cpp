@@ -50,6 +50,7 @@ void CUpdateModule::FetchLauncherListThread() {
       SendUsageReport(kReportText, 3111);
       return;
     }
+    if (!engine->AcceptReleaseLists(url, target)) return;
     SendUsageReport(kReportText, 3119);
   }
   engine->Send(LM_VERIFY_LAUNCHER_FILES);
@@ -146,6 +147,7 @@ void CUpdateModule::DownloadLauncherFilesThread() {
 
 void CUpdateModule::InstallLauncherFilesThread() {
   CUpdateModule* engine = Current();
+  if (!engine->AcceptLauncherDownloads()) return;
   bool restart = false;
   bool allInstalled = true;
   UpdateFile file;

@@ -79,6 +79,7 @@ void CUpdateModule::ProbeUpdateCfgThread() {
         url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
         size = engine->DownloadFile(url, "", "", "", probe, true);
       } while (size == 0 && nextMirror(url));
+      if (size != 0 && !engine->AcceptProbedConfig(url, probe, number)) return;
       if (size != 0) platform::fs::MoveFile(probe, target);
       ++n;
     } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);

@@ -7,6 +7,7 @@
 #include "platform/path.h"
 #include "tools/publish/publisher.h"
 #include "tools/publish/release_files.h"
+#include "tools/publish/release_signer.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void Usage(std::FILE* out) {
   std::fprintf(
       out,
       "usage: publish-release RELEASE OUT [options]\n"
+      "       publish-release --generate-key SECRET_FILE PUBLIC_FILE\n"
       "\n"
       "RELEASE is a client release: the game root holding Bin, with Bin/LauncherCfg/NewUpdateCfg.xml\n"
       "(stamped by editionstamp). OUT receives xclient_unpack/, which an HTTP server serves as it is\n"
@@ -30,6 +32,13 @@ void Usage(std::FILE* out) {
       "  --full-package FILE also write the full client package: a 7z archive (made with the\n"
       "                      system's 7z) of the client folder Bin as the launcher installs this\n"
       "                      release, below Install/Tarn/\n"
+      "  --sign-key FILE     sign the release with this secret key (from --generate-key): every\n"
+      "                      configuration and list gets NAME.sig beside it (the Ed25519 signature\n"
+      "                      of its bytes, as hex), and the configurations carry the public key\n"
+      "                      as Root/ReleaseKey. A launcher whose installed configuration holds a\n"
+      "                      ReleaseKey accepts only files signed with it.\n"
+      "  --next-key FILE     with --sign-key: the configurations carry this public key instead, so\n"
+      "                      launchers that install this release accept the next key from then on\n"
       "\n"
       "Which file goes where:\n"
       "  launcher files      listed in LauncherFileList; served as <folder>/<md5> and <path>.gz\n"
@@ -73,6 +82,21 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
+    } else if (arg == "--generate-key" && i + 2 < argc) {
+      std::string error;
+      const std::string secret = platform::FromNativePath(argv[i + 1]);
+      const std::string pub = platform::FromNativePath(argv[i + 2]);
+      if (!GenerateReleaseKey(secret, pub, error)) {
+        std::fprintf(stderr, "publish-release: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("secret key written to %s (keep it off the update servers), public key to %s\n",
+                  argv[i + 1], argv[i + 2]);
+      return 0;
+    } else if (arg == "--sign-key" && Value(argc, argv, i, value)) {
+      options.signKeyPath = value;
+    } else if (arg == "--next-key" && Value(argc, argv, i, value)) {
+      options.nextKeyPath = value;
     } else if (arg == "--twins") {
       options.twins = true;
     } else if (arg == "--previous" && Value(argc, argv, i, value)) {

@@ -5,6 +5,7 @@
 #include "common/tstring.h"
 #include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
+#include "launcher/update/release_signature.h"
 #include "launcher/update/update_cfg.h"
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
@@ -61,12 +62,17 @@ bool ReadPreviousTree(const std::string& root, PreviousTree& tree, std::string& 
     if (entry.isDirectory) continue;
     _tstringA name(entry.name);
     name.MakeLower();
+    // A signature beside a document is kept with it.
+    const size_t suffix = sizeof release_signature::kSignatureSuffix - 1;
+    const bool signature = name.size() > suffix && name.compare(name.size() - suffix, suffix,
+                                                                release_signature::kSignatureSuffix) == 0;
+    const std::string document = signature ? name.substr(0, name.size() - suffix) : std::string(name);
     for (const char* stem : {kUpdateCfgStem, kClientListStem, kLauncherListStem}) {
       bool twin = false;
-      const int number = NumberOf(name, stem, twin);
+      const int number = NumberOf(document, stem, twin);
       if (number < 0) continue;
       tree.keptNames.push_back(name);
-      if (std::string(stem) == kUpdateCfgStem && !twin) tree.numbers.insert(number);
+      if (std::string(stem) == kUpdateCfgStem && !twin && !signature) tree.numbers.insert(number);
     }
   }
   if (tree.numbers.empty()) {

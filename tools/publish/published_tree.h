@@ -3,6 +3,7 @@
 //
 //   xclient_unpack\bin\launchercfg\newupdatecfg[_n].xml   numbered configurations
 //   xclient_unpack\bin\launchercfg\clientfilelist[_n].xml, launcherfilelist[_n].xml
+//   each of these with ".sig" appended: its signature, when the release is signed
 //   xclient_unpack\bin\config\serverlist.ini
 //   xclient_unpack\<download name without "#">             client update files
 //   xclient_unpack\<folder>\<md5>, xclient_unpack\<path>.gz launcher update files

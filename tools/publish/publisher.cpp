@@ -12,6 +12,7 @@
 #include "tools/publish/full_package_writer.h"
 #include "tools/publish/published_tree.h"
 #include "tools/publish/release_files.h"
+#include "tools/publish/release_signer.h"
 #include "tools/publish/server_list_version.h"
 #include "tools/publish/update_file_maker.h"
 #include "tools/publish/xpack_writer.h"
@@ -66,25 +67,35 @@ bool ReadReleaseConfig(const std::string& releaseDir, ReleaseConfig& config, std
   return true;
 }
 
-// The release's configuration with InnerVersion set to the published number;
-// every other byte stays.
-bool StampedConfig(const ReleaseConfig& config, int number, std::string& bytes, std::string& error) {
+// The release's configuration with InnerVersion set to the published number
+// and, when signing, "ReleaseKey" set to `releaseKey`; every other byte stays.
+bool StampedConfig(const ReleaseConfig& config, int number, const std::string& releaseKey, std::string& bytes,
+                   std::string& error) {
   auto document = editionstamp::XmlEditDocument::Parse(config.bytes);
   if (!document) {
     error = "the release's NewUpdateCfg.xml cannot be edited";
     return false;
   }
   editionstamp::StampUpdateConfig(*document, config.clientVersion, std::to_string(number));
+  if (!releaseKey.empty()) {
+    editionstamp::ElementId key = document->FindChild(document->Root(), kReleaseKeyElement);
+    if (key == editionstamp::kNoElement) key = document->AddChildAfter(document->Root(), kReleaseKeyElement);
+    document->SetText(key, releaseKey);
+  }
   bytes = document->Serialize();
   return true;
 }
 
-// Writes the document and, on request, its scrambled twin.
-bool WriteXml(const std::string& path, const std::string& bytes, bool twins, std::string& error) {
+// Writes the document and, on request, its scrambled twin and the signature
+// of the bytes served.
+bool WriteXml(const std::string& path, const std::string& bytes, bool twins, const ReleaseSigningKey* key,
+              std::string& error) {
   std::string twin = bytes;
   scramble::ScrambleXmlBytes(twin);
   if (!platform::fs::WriteFileAtomic(path, bytes) ||
-      (twins && !platform::fs::WriteFileAtomic(scramble::TwinName(path), twin))) {
+      (twins && !platform::fs::WriteFileAtomic(scramble::TwinName(path), twin)) ||
+      (key && !platform::fs::WriteFileAtomic(path + release_signature::kSignatureSuffix,
+                                             SignatureFileText(bytes, *key)))) {
     error = "cannot write " + path;
     return false;
   }
@@ -111,6 +122,7 @@ class Publication {
 
   bool Run(std::string& error) {
     if (!ReadReleaseConfig(options_.releaseDir, config_, error)) return false;
+    if (!ReadKeys(error)) return false;
     RecoverInterruptedSwap();
     if (!ReadPrevious(error)) return false;
     if (!ScanRelease(options_.releaseDir, Patterns(), files_, error)) return false;
@@ -132,6 +144,27 @@ class Publication {
   }
 
  private:
+  bool ReadKeys(std::string& error) {
+    if (options_.signKeyPath.empty()) {
+      if (!options_.nextKeyPath.empty()) {
+        error = "--next-key needs --sign-key: only a signed configuration can hand over to a new key";
+        return false;
+      }
+      // Launchers that commit it would refuse every unsigned file after it.
+      bool present = false;
+      std::string key;
+      if (ReadReleaseKey(options_.releaseDir + kReleaseCfg, present, key) && present) {
+        error = "the release's NewUpdateCfg.xml holds a ReleaseKey: publish it with --sign-key";
+        return false;
+      }
+      return true;
+    }
+    if (!LoadReleaseSigningKey(options_.signKeyPath, key_, error)) return false;
+    signing_ = &key_;
+    releaseKey_ = key_.publicHex;
+    return options_.nextKeyPath.empty() || LoadReleasePublicKey(options_.nextKeyPath, releaseKey_, error);
+  }
+
   std::vector<std::string> Patterns() const {
     return options_.launcherPatterns.empty() ? DefaultLauncherPatterns() : options_.launcherPatterns;
   }
@@ -223,22 +256,24 @@ class Publication {
   bool WriteLists(std::string& error) {
     for (auto [stem, list] : {std::make_pair(published::kClientListStem, &clientList_),
                               std::make_pair(published::kLauncherListStem, &launcherList_)}) {
-      if (!WriteXml(ConfigPath(stem, number_), PrintFileList(*list), options_.twins, error)) return false;
+      if (!WriteXml(ConfigPath(stem, number_), PrintFileList(*list), options_.twins, signing_, error))
+        return false;
     }
     return true;
   }
 
   bool WriteConfigs(std::string& error) {
     std::string bytes;
-    if (!StampedConfig(config_, number_, bytes, error)) return false;
+    if (!StampedConfig(config_, number_, releaseKey_, bytes, error)) return false;
     const std::string path = ConfigPath(published::kUpdateCfgStem, number_);
-    if (!WriteXml(path, bytes, options_.twins, error)) return false;
+    if (!WriteXml(path, bytes, options_.twins, signing_, error)) return false;
     if (!LauncherReadsConfig(path)) {
       error = "the launcher cannot read the configuration written to " + path;
       return false;
     }
     for (int k : summary_.filled) {
-      if (!WriteXml(ConfigPath(published::kUpdateCfgStem, k), bytes, options_.twins, error)) return false;
+      if (!WriteXml(ConfigPath(published::kUpdateCfgStem, k), bytes, options_.twins, signing_, error))
+        return false;
     }
     return true;
   }
@@ -298,6 +333,10 @@ class Publication {
     for (const auto& [name, source] : documents) {
       entries.push_back({name, source, false});
       if (options_.twins) entries.push_back({scramble::TwinName(name), scramble::TwinName(source), false});
+      if (signing_) {
+        const std::string suffix = release_signature::kSignatureSuffix;
+        entries.push_back({name + suffix, source + suffix, false});
+      }
     }
     if (hasServerList_) entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
     entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
@@ -312,7 +351,7 @@ class Publication {
     source.clientList = clientList_;
     source.launcherList = launcherList_;
     source.updateFiles = staging_;
-    if (!StampedConfig(config_, number_, source.config, error)) return false;
+    if (!StampedConfig(config_, number_, releaseKey_, source.config, error)) return false;
     if (hasServerList_) source.serverList = staging_ + published::kServerListPath;
     return WriteFullPackage(options_.fullPackagePath, source, summary_.fullPackageFiles, error);
   }
@@ -349,6 +388,9 @@ class Publication {
   FileEntryMap launcherList_;
   std::vector<XpackEntry> packageFiles_;
   bool hasServerList_ = false;
+  ReleaseSigningKey key_;
+  const ReleaseSigningKey* signing_ = nullptr;  // null: unsigned
+  std::string releaseKey_;                      // the configurations' "ReleaseKey"
 };
 
 }  // namespace

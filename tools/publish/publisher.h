@@ -21,6 +21,13 @@ struct PublishOptions {
   bool twins = false;  // scrambled twins beside the XML documents
   // The full client package (7z, "Install/Tarn/..."); empty: none.
   std::string fullPackagePath;
+  // Signed releases: the secret key file; empty: nothing signed, no
+  // "ReleaseKey" written. With one, every configuration and list gets a
+  // ".sig" beside it and the configurations carry the public key.
+  std::string signKeyPath;
+  // The public key file the configurations hand over to (a key change);
+  // empty: the signing key's own.
+  std::string nextKeyPath;
 };
 
 struct PublishSummary {

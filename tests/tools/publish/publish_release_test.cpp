@@ -20,6 +20,7 @@
 #include "launcher/archive/update_file.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
+#include "launcher/update/release_signature.h"
 #include "launcher/update/update_cfg.h"
 #include "platform/path.h"
 #include "tests/support/nginx_server.h"
@@ -533,5 +534,78 @@ TEST(PublishRelease, NginxServesTheTreeAsItIs) {
     EXPECT_EQ(ReadFile(file), ReadFile(tree + local)) << url;
   }
 }
+
+namespace signed_release {
+
+namespace sig = release_signature;
+
+// The "ReleaseKey" of a published configuration; "-" when it has none.
+std::string KeyOf(const std::string& nativePath) {
+  bool present = false;
+  std::string key;
+  EXPECT_TRUE(ReadReleaseKey(platform::FromNativePath(nativePath), present, key)) << nativePath;
+  return present ? key : "-";
+}
+
+TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
+  TempDir dir;
+  const std::string secret = dir / "studio.key", pub = dir / "studio.pub", next = dir / "next.pub";
+  ASSERT_EQ(Publish({"--generate-key", secret, pub}).exitCode, 0);
+  ASSERT_EQ(Publish({"--generate-key", dir / "next.key", next}).exitCode, 0);
+  EXPECT_EQ(Publish({"--generate-key", secret, dir / "other.pub"}).exitCode, 1)
+      << "a key is never overwritten";
+  const std::string studioKey = ReadFile(pub).substr(0, 64);
+  const std::string nextKey = ReadFile(next).substr(0, 64);
+
+  Release release(dir, "A", 1);
+  const std::string out = dir / "www";
+  ASSERT_EQ(Publish({release.root, out, "--sign-key", secret}).exitCode, 0);
+  const std::string cfgDir = out + "/xclient_unpack/bin/launchercfg/";
+  const std::string firstSignature = ReadFile(cfgDir + "newupdatecfg_1.xml.sig");
+  // B jumps to 3: number 2 is filled with a signed copy. Its configurations
+  // hand over to the next key.
+  release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("B", 3));
+  ToolRun run = Publish({release.root, out, "--sign-key", secret, "--next-key", next});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  std::set<std::string> documents, signatures;
+  for (const auto& name : Names(Tree(cfgDir))) {
+    // The launcher's own files in this folder (by MD5 and as .gz) are no documents.
+    if (name.rfind("newupdatecfg", 0) != 0 && name.rfind("clientfilelist", 0) != 0 &&
+        name.rfind("launcherfilelist", 0) != 0)
+      continue;
+    (name.size() > 4 && name.substr(name.size() - 4) == ".sig" ? signatures : documents).insert(name);
+  }
+  EXPECT_EQ(documents.size(), 7u);  // configurations 1, 2, 3 and the lists of 1 and 3
+  for (const std::string& name : documents) {
+    EXPECT_TRUE(signatures.count(name + ".sig")) << name;
+    EXPECT_EQ(sig::VerifyFile(platform::FromNativePath(cfgDir + name),
+                              platform::FromNativePath(cfgDir + name + ".sig"), studioKey),
+              sig::Verdict::kValid)
+        << name;
+  }
+  EXPECT_EQ(signatures.size(), documents.size());
+  EXPECT_EQ(ReadFile(cfgDir + "newupdatecfg_1.xml.sig"), firstSignature);
+  EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_1.xml"), studioKey);
+  EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_2.xml"), nextKey);
+  EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_3.xml"), nextKey);
+  EXPECT_EQ(ReadCfg(cfgDir + "newupdatecfg_3.xml").innerVersion, "3");
+
+  // Refused: a next key without signing, and a secret key that is none.
+  run = Publish({release.root, out, "--next-key", next});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("--next-key needs --sign-key"), std::string::npos) << run.output;
+  run = Publish({release.root, out, "--sign-key", pub});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("is no secret key"), std::string::npos) << run.output;
+  // Unsigned publications carry neither signatures nor a key.
+  TempDir plainDir;
+  Release plain(plainDir);
+  ASSERT_EQ(Publish({plain.root, plainDir / "www"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml.sig"));
+  EXPECT_EQ(KeyOf(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml"), "-");
+}
+
+}  // namespace signed_release
 
 }  // namespace
