@@ -5,24 +5,32 @@
 
 namespace {
 
-// The four rounds' mixing functions, as types so that every call inlines.
+// The four rounds' mixing functions of (b, c, d), as types so that every
+// call inlines. Each gives the part that waits for b, the result of the
+// round before, apart from the part that does not: G's two terms share no
+// bit, so the sum is their "or" and c & ~d is ready early.
 struct F {
-  uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return z ^ (x & (y ^ z)); }
+  static uint32_t Early(uint32_t, uint32_t) { return 0; }
+  static uint32_t Late(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
 };
 struct G {
-  uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return y ^ (z & (x ^ y)); }
+  static uint32_t Early(uint32_t c, uint32_t d) { return c & ~d; }
+  static uint32_t Late(uint32_t b, uint32_t, uint32_t d) { return b & d; }
 };
 struct H {
-  uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return x ^ y ^ z; }
+  static uint32_t Early(uint32_t, uint32_t) { return 0; }
+  static uint32_t Late(uint32_t b, uint32_t c, uint32_t d) { return b ^ (c ^ d); }
 };
 struct I {
-  uint32_t operator()(uint32_t x, uint32_t y, uint32_t z) const { return y ^ (x | ~z); }
+  static uint32_t Early(uint32_t, uint32_t) { return 0; }
+  static uint32_t Late(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
 };
 
 template <typename Mix>
-inline void Round(Mix mix, uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, uint32_t sine,
+inline void Round(Mix, uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, uint32_t sine,
                   int shift) {
-  a += mix(b, c, d) + word + sine;
+  a += word + sine + Mix::Early(c, d);
+  a += Mix::Late(b, c, d);
   a = ((a << shift) | (a >> (32 - shift))) + b;
 }
 
