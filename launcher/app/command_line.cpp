@@ -7,6 +7,7 @@ namespace {
 constexpr char kCheckVersion[] = "-checkversion";
 constexpr char kUpdateByPlatform[] = "-updatebyplatform";
 constexpr char kIgnored[] = "--pelmo";
+constexpr char kRepair[] = "-repair";
 constexpr char kChannelMark[] = "[[";
 
 std::string Lower(const std::string& text) {
@@ -39,6 +40,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       result.launchMode = kLaunchUpdateByPlatform;
     }
     if (lower == kIgnored) continue;
+    if (lower == kRepair) {
+      result.repair = true;
+      continue;
+    }
     if (lower.find(kChannelMark) != std::string::npos) {
       if (IsSafeTag(lower)) {
         result.channelTag = lower;
@@ -74,10 +79,12 @@ std::string OtherArguments(const std::vector<std::string>& arguments) {
   return joined;
 }
 
-std::string ModeOption(int launchMode) {
-  if (launchMode == kLaunchCheckVersion) return kCheckVersion;
-  if (launchMode == kLaunchUpdateByPlatform) return kUpdateByPlatform;
-  return {};
+std::string ModeOption(int launchMode, bool repair) {
+  std::string option;
+  if (launchMode == kLaunchCheckVersion) option = kCheckVersion;
+  if (launchMode == kLaunchUpdateByPlatform) option = kUpdateByPlatform;
+  if (repair) option += option.empty() ? kRepair : std::string(" ") + kRepair;
+  return option;
 }
 
 std::string BuildRestartCommandLine(const std::string& pathArgument, const std::string& otherArguments,

@@ -18,6 +18,9 @@ struct CommandLine {
   bool waitForClient = false;
   // Tags refused because they would reach outside the program folder.
   std::vector<std::string> refusedTags;
+  // "-repair": verify the installed files and fetch the damaged ones. Kept
+  // out of `arguments` (the game is not told); a restart passes it on.
+  bool repair = false;
 };
 
 // argv[0] is the program and takes no part.
@@ -29,8 +32,9 @@ bool IsPathArgument(const std::string& argument);
 std::string FirstPathArgument(const std::vector<std::string>& arguments);
 // The stored arguments that are not paths, joined by single blanks.
 std::string OtherArguments(const std::vector<std::string>& arguments);
-// "-checkversion", "-updatebyplatform" or empty for the normal mode.
-std::string ModeOption(int launchMode);
+// "-checkversion", "-updatebyplatform" or empty for the normal mode; with
+// `repair`, followed by the repair option.
+std::string ModeOption(int launchMode, bool repair = false);
 
 // " path others mode", each part with its blank only when not empty. A part
 // holding a blank is quoted so that the restarted program gets it whole.

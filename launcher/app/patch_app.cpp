@@ -50,6 +50,7 @@ bool CPatchApp::Start(const std::vector<std::string>& argv) {
   launchMode_ = commandLine.launchMode;
   arguments_ = commandLine.arguments;
   channelTag_ = commandLine.channelTag;
+  repair_ = commandLine.repair;
   for (const std::string& tag : commandLine.refusedTags) {
     LauncherLog("channel tag %s refused: it names a path", tag.c_str());
   }

@@ -70,7 +70,8 @@ class CPatchApp {
 
   std::string FirstPathArgument() const { return ::FirstPathArgument(arguments_); }
   std::string OtherArguments() const { return ::OtherArguments(arguments_); }
-  std::string ModeOption() const { return ::ModeOption(launchMode_); }
+  std::string ModeOption() const { return ::ModeOption(launchMode_, repair_); }
+  bool Repair() const { return repair_; }
 
  private:
   bool Start(const std::vector<std::string>& argv);
@@ -86,6 +87,7 @@ class CPatchApp {
   int launchMode_ = kLaunchNormal;
   std::vector<std::string> arguments_;
   std::string channelTag_;
+  bool repair_ = false;
   platform::NamedMutex instanceMutex_;
   int exitCode_ = 0;
   Stop stop_ = Stop::None;

@@ -16,6 +16,7 @@
 #include "launcher/app/layout_file.h"
 #include "launcher/app/lobby_content.h"
 #include "launcher/app/platform_reports.h"
+#include "launcher/app/repair_check.h"
 #include "launcher/ui/main_view.h"
 #include "launcher/update/update_module.h"
 #include "platform/window.h"
@@ -40,6 +41,9 @@ struct PatchDlgSettings {
   bool platformNamesGiven = false;
   PlatformWindowNames platformNames;
   LobbyTimeLimits lobbyTimeLimits;  // shorter in tests
+  // "-repair": the installed files are verified after the version check and
+  // the damaged ones fetched through the update.
+  bool repair = false;
 };
 
 class CPatchDlg {
@@ -149,6 +153,12 @@ class CPatchDlg {
   // update-by-platform reports the failure. True when the window is gone.
   bool EndFailedPlatformRun();
 
+  // patch_dlg_repair.cpp
+  void StartRepairCheck();
+  void OnRepairChecked(bool listsRead, const DamageReport& report);
+  // The engine's answer, or true while a repair has files to fetch.
+  bool NeedUpdate(bool& parseFailed);
+
   // patch_dlg_full_package.cpp
   bool HandleFullPackageMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
   void OnFullPackageProgress(uint32_t receivedMb, uint32_t totalMb);
@@ -188,6 +198,9 @@ class CPatchDlg {
   uint32_t startTime_ = 0;
   uint32_t downloadStart_ = 0, downloadTime_ = 0;
   uint32_t installStart_ = 0, installTime_ = 0;
+  bool repairChecked_ = false, repairPending_ = false;
+  // Destroyed after the relay is cleared: a late result reaches nobody.
+  std::unique_ptr<RepairCheck> repairCheck_;
 
   // Engine callbacks arrive on stage threads and may outlive this object
   // (the engine is the process's): they reach it only through the relay.

@@ -113,8 +113,12 @@ bool CPatchDlg::HandleChainMessage(uint32_t message, platform::WParam wParam, pl
 
 void CPatchDlg::OnCompareDone() {
   compared_ = true;
+  if (settings_.repair && !repairChecked_) {
+    StartRepairCheck();
+    return;
+  }
   bool parseFailed = false;
-  const bool needUpdate = engine_.CheckNeedUpdate(parseFailed);
+  const bool needUpdate = NeedUpdate(parseFailed);
   const int mode = settings_.launchMode;
   if (needUpdate) {
     SetStatus(texts::kStartingUpdate);
@@ -154,7 +158,7 @@ void CPatchDlg::OnCompareDone() {
 void CPatchDlg::StartUpdate() {
   LauncherLog("%s", texts::kPlayerStartsUpdate);
   bool parseFailed = false;
-  const bool needUpdate = engine_.CheckNeedUpdate(parseFailed);
+  const bool needUpdate = NeedUpdate(parseFailed);
   // Both: an unreadable copy still leaves the versions compared. Told first,
   // as the next message may end the window.
   if (parseFailed) {

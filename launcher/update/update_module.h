@@ -178,6 +178,11 @@ class CUpdateModule {
   // Every fetched launcher file holds what its signed list says.
   bool AcceptLauncherDownloads();
 
+  // Repair (repair_entries.cpp): installed entries found damaged count as
+  // absent, so that this run's comparisons fetch and install them again.
+  void ForgetInstalledEntries(const std::vector<std::string>& clientNames,
+                              const std::vector<std::string>& launcherNames);
+
   // Starts a stage on a thread of its own; false when no thread could be made.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.

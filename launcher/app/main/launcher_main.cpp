@@ -23,6 +23,8 @@ void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
   settings.otherArguments = app.OtherArguments();
   settings.modeOption = app.ModeOption();
   settings.modulePath = app.ProgramPath();
+  // The platform's modes report versions; repairing is the player's choice.
+  settings.repair = app.Repair() && window.launchMode == kLaunchNormal;
   CPatchDlg dlg(*view, *CUpdateModule::Current(), std::move(settings));
   dlg.DoModal();
 }

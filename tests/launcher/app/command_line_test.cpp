@@ -83,6 +83,34 @@ TEST(CommandLine, PathOtherAndModeParts) {
   EXPECT_EQ(ModeOption(2), "-updatebyplatform");
 }
 
+// The game must not see "-repair"; only a restarted launcher gets it back,
+// together with the launch mode.
+TEST(CommandLine, RepairIsKeptOutOfTheArgumentsAndGoesWithTheMode) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> argv;
+    bool repair;
+    std::vector<std::string> kept;
+    const char* modeOption;
+  } rows[] = {
+      {"absent", {"launcher.exe", "x"}, false, {"x"}, ""},
+      {"alone, any case", {"launcher.exe", "-Repair", "x"}, true, {"x"}, "-repair"},
+      {"with check-version",
+       {"launcher.exe", "-checkversion", "-repair"},
+       true,
+       {"-checkversion"},
+       "-checkversion -repair"},
+      {"only as a whole argument", {"launcher.exe", "-repairs"}, false, {"-repairs"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CommandLine parsed = ParseCommandLine(row.argv);
+    EXPECT_EQ(parsed.repair, row.repair);
+    EXPECT_EQ(parsed.arguments, row.kept);
+    EXPECT_EQ(ModeOption(parsed.launchMode, parsed.repair), row.modeOption);
+  }
+}
+
 TEST(CommandLine, RestartCommandLineHasOnlyTheNonEmptyParts) {
   struct Row {
     const char* name;
