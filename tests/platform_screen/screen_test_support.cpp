@@ -141,7 +141,9 @@ std::string JpegBytes(int width, int height, uint32_t colour) {
                              128 + 0.5 * r - 0.418688 * g - 0.081312 * b};
   std::string out = "\xFF\xD8";
   JpegSegment(out, 0xE0, std::string("JFIF\0\x01\x01\x00\x00\x01\x00\x01\x00\x00", 14));
-  JpegSegment(out, 0xDB, std::string(1, '\0') + std::string(64, '\x01'));  // every step 1
+  JpegSegment(
+      out, 0xDB,
+      std::string(1, '\0') + std::string(64, '\x01'));  // every quantiser 1: lossless enough to compare
   std::string frame = "\x08";
   Be(frame, height, 2);
   Be(frame, width, 2);
