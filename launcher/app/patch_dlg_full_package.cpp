@@ -5,6 +5,7 @@
 #include "common/launcher_log.h"
 #include "launcher/app/patch_dlg.h"
 #include "launcher/app/patch_dlg_texts.h"
+#include "launcher/update/engine_texts.h"
 #include "launcher/update/launcher_messages.h"
 
 namespace texts = patch_dlg_texts;
@@ -18,7 +19,17 @@ bool CPatchDlg::HandleFullPackageMessage(uint32_t message, platform::WParam wPar
       OnFullPackageDownloaded(wParam == 1);
       return true;
     case LM_UNZIP_FAILED:
-      OnFullPackageFailed(texts::kUnpackFailed);
+      if (wParam == 1) {
+        // Refused for its signature: the player learns it was no damage
+        // of their own.
+        const std::string archive = engine_.FullPackageArchivePath();
+        _tstringA text;
+        text.Format(1, engine_texts::kSignatureRefused,
+                    archive.substr(archive.find_last_of('\\') + 1).c_str());
+        OnFullPackageFailed(text.c_str());
+      } else {
+        OnFullPackageFailed(texts::kUnpackFailed);
+      }
       return true;
     case LM_UNZIP_DONE:
       // The unpacked client brings its own lobby lists.

@@ -119,12 +119,15 @@ void CUpdateModule::FullPackageUnpackThread() {
     LauncherLog("the unpacked client's lists or configuration cannot be read");
     unpacked = false;
   }
-  platform::PostMessage(window, unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED, 0, 0);
+  // wParam 1: refused for its signature, which the window names.
+  platform::PostMessage(window, unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED,
+                        !unpacked && engine->FullPackageRefused() ? 1 : 0, 0);
   platform::PostMessage(window, LM_PROGRESS_OVERLAY_OFF, 0, 0);
 }
 
 bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA& destination) {
   LauncherLog("UnZipFile:%s | %s", archive.c_str(), destination.c_str());
+  fullPackageRefused_ = false;
   SevenZipExtractor extractor;
   extractor.SetArchive(archive);  // a missing archive fails the start
   if (!extractor.SetOutputBase(destination)) {
@@ -159,6 +162,9 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
     extractor.SetCleanup(0);
     return false;
   }
+  // A package that fails its signature is not kept: the next start fetches
+  // it again.
+  if (!AcceptFullPackage(extractor.ExtractionFolder(), extractor.ExtractedFiles())) return false;
 
   bool allMoved = true;
   for (const FullPackageMove& move : plan.moves) {

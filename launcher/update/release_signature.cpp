@@ -9,6 +9,8 @@
 
 namespace release_signature {
 
+static_assert(kMaxSignedFileBytes == kMaxXmlFileBytes, "a signed document is read as its reader would");
+
 namespace {
 
 int HexDigit(char c) {
@@ -84,7 +86,8 @@ bool VerifyBytes(const std::string& bytes, const Signature& signature, const Pub
                                      bytes.size(), key.data()) == 0;
 }
 
-Verdict VerifyFile(const std::string& path, const std::string& signaturePath, const std::string& keyText) {
+Verdict VerifyFile(const std::string& path, const std::string& signaturePath, const std::string& keyText,
+                   uint64_t maxBytes) {
   PublicKey key;
   if (!ParsePublicKey(keyText, key)) return Verdict::kBadKey;
   std::string text;
@@ -93,7 +96,7 @@ Verdict VerifyFile(const std::string& path, const std::string& signaturePath, co
   Signature signature;
   if (!ParseSignature(text, signature)) return Verdict::kBadSignatureFile;
   std::string bytes;
-  if (!platform::fs::ReadWholeFile(path, bytes, kMaxXmlFileBytes)) return Verdict::kNoFile;
+  if (!platform::fs::ReadWholeFile(path, bytes, maxBytes)) return Verdict::kNoFile;
   return VerifyBytes(bytes, signature, key) ? Verdict::kValid : Verdict::kMismatch;
 }
 

@@ -14,6 +14,8 @@ inline constexpr size_t kSecretKeyBytes = 64;
 inline constexpr size_t kSignatureBytes = 64;
 // A signature file is one line of hex; anything much longer is not one.
 inline constexpr uint64_t kMaxSignatureFileBytes = 1024;
+// The configurations and lists are XML files, read whole.
+inline constexpr uint64_t kMaxSignedFileBytes = 256ull << 20;
 // Appended to the published name: "clientfilelist_7.xml.sig".
 inline constexpr char kSignatureSuffix[] = ".sig";
 
@@ -40,7 +42,9 @@ enum class Verdict {
 const char* VerdictText(Verdict verdict);
 
 bool VerifyBytes(const std::string& bytes, const Signature& signature, const PublicKey& key);
-// The file at `path` against the signature file at `signaturePath`.
-Verdict VerifyFile(const std::string& path, const std::string& signaturePath, const std::string& keyText);
+// The file at `path` (at most `maxBytes`) against the signature file at
+// `signaturePath`.
+Verdict VerifyFile(const std::string& path, const std::string& signaturePath, const std::string& keyText,
+                   uint64_t maxBytes = kMaxSignedFileBytes);
 
 }  // namespace release_signature

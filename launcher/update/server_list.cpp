@@ -56,11 +56,13 @@ bool CUpdateModule::UpdateServerList() {
   platform::fs::CreateDirs(folder);
   const std::string installed = folder + kServerListName;
   const std::string published = patchTempPath_ + kServerListName;
+  serverListRefused_ = false;
 
   if (!packageMode_) {
     const _tstringA url = RemoteUrl("Bin\\config\\serverlist.ini") +
                           "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
     if (DownloadFile(url, "", "", "", published, true) == 0) return false;
+    if (!AcceptServerList(url, published)) return false;
     const int32_t installedVersion = ReadServerListVersion(installed);
     const int32_t publishedVersion = ReadServerListVersion(published);
     SetLog(kLogFile, engine_texts::kServerListDownloaded, installedVersion, publishedVersion);

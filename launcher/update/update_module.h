@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,13 @@ class CUpdateModule {
   bool AcceptPackagedRelease();
   // Every fetched launcher file holds what its signed list says.
   bool AcceptLauncherDownloads();
+  // The fetched server list ("PatchTemp"), against the ".sig" at `url`.
+  bool AcceptServerList(const _tstringA& url, const _tstringA& local);
+  // An unpacked full package's files against its signed content list
+  // (full_package_signature.cpp); logged, not shown: the window tells.
+  bool AcceptFullPackage(const std::string& extractionFolder, const std::set<std::string>& files);
+  // The last full package unpacking was refused for its signature.
+  bool FullPackageRefused() const { return fullPackageRefused_; }
 
   // Repair (repair_entries.cpp): installed entries found damaged count as
   // absent, so that this run's comparisons fetch and install them again.
@@ -219,7 +227,9 @@ class CUpdateModule {
   void Send(uint32_t message);
   bool StartThreadCounted(std::function<void()> body);
   void ReadInstalledReleaseKey();
-  bool VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message);
+  // `signatureUrl` empty: `url` + ".sig".
+  bool VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message,
+                    const _tstringA& signatureUrl = _tstringA());
   void RefuseRelease(uint32_t message, const std::string& logLine, const std::string& windowText);
   // A list's URL, numbered with the latest number.
   _tstringA NumberedListUrl(const char* path) const;
@@ -278,4 +288,7 @@ class CUpdateModule {
   bool releaseKeyPresent_ = false;
   std::string releaseKey_;
   std::vector<std::string> runReleaseKeys_;
+  // Set by a refused server list, so that the probe ends there.
+  bool serverListRefused_ = false;
+  bool fullPackageRefused_ = false;
 };

@@ -101,5 +101,7 @@ void CUpdateModule::ProbeUpdateCfgThread() {
     engine->SetLog(kLogFile, engine_texts::kProbeLatest, latest);
   }
   engine->UpdateServerList();
+  // A server list that fails its signature has ended the stage.
+  if (engine->serverListRefused_) return;
   engine->Send(LM_COMPARE_DONE);
 }

@@ -71,8 +71,10 @@ void CUpdateModule::RefuseRelease(uint32_t message, const std::string& logLine,
   CloseModuleLog();
 }
 
-bool CUpdateModule::VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message) {
-  const _tstringA signatureUrl = url + signature::kSignatureSuffix;
+bool CUpdateModule::VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message,
+                                 const _tstringA& signatureUrlGiven) {
+  const _tstringA signatureUrl =
+      signatureUrlGiven.empty() ? _tstringA(url + signature::kSignatureSuffix) : signatureUrlGiven;
   const _tstringA signatureFile = local + signature::kSignatureSuffix;
   platform::fs::DeleteFile(signatureFile);
   signature::Verdict verdict = signature::Verdict::kNoSignature;
@@ -161,8 +163,10 @@ bool CUpdateModule::AcceptPackagedRelease() {
   // The package carries each document's signature as an entry of its own,
   // unpacked beside it.
   for (const char* name : {update_paths::kUpdateCfgName, update_paths::kClientFileListName,
-                           update_paths::kLauncherFileListName}) {
+                           update_paths::kLauncherFileListName, update_paths::kServerListName}) {
     const std::string path = patchTempPath_ + name;
+    // A package need not bring a server list; one it brings is signed.
+    if (path == patchTempPath_ + update_paths::kServerListName && !platform::fs::Exists(path)) continue;
     signature::Verdict verdict = signature::Verdict::kNoSignature;
     for (const std::string& key : runReleaseKeys_) {
       verdict = signature::VerifyFile(path, path + signature::kSignatureSuffix, key);
@@ -192,6 +196,18 @@ bool CUpdateModule::AcceptPackagedRelease() {
     return false;
   }
   return true;
+}
+
+bool CUpdateModule::AcceptServerList(const _tstringA& url, const _tstringA& local) {
+  if (!releaseKeyPresent_ || packageMode_) return true;
+  // The query that keeps caches out goes after the signature's name too.
+  const size_t query = url.find('?');
+  const _tstringA file = url.substr(0, query);
+  const _tstringA signatureUrl =
+      file + signature::kSignatureSuffix + (query == std::string::npos ? std::string() : url.substr(query));
+  if (VerifySigned(file, local, LM_NETWORK_ERROR, signatureUrl)) return true;
+  serverListRefused_ = true;
+  return false;
 }
 
 bool CUpdateModule::AcceptLauncherDownloads() {

@@ -7,6 +7,7 @@
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tools/publish/full_package_signer.h"
 #include "tools/publish/published_tree.h"
 
 namespace fs = platform::fs;
@@ -66,15 +67,17 @@ bool InstallClientFiles(const FullPackageSource& source, const std::string& bin,
   return installed;
 }
 
-bool RunSevenZip(const std::string& folder, const std::string& archive, std::string& error) {
+bool RunSevenZip(const std::string& folder, const std::string& archive, const std::vector<std::string>& names,
+                 std::string& error) {
   const std::string previous = fs::CurrentDir();
   if (!fs::SetCurrentDir(folder)) {
     error = "cannot work in " + folder;
     return false;
   }
   platform::Process sevenZip;
-  const bool started = sevenZip.Start(
-      "7z.exe", {"a", "-t7z", "-bso0", "-bsp0", platform::ToNativePath(archive), "Install"}, true);
+  std::vector<std::string> arguments = {"a", "-t7z", "-bso0", "-bsp0", platform::ToNativePath(archive)};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const bool started = sevenZip.Start("7z.exe", arguments, true);
   fs::SetCurrentDir(previous);
   int code = -1;
   if (!started || sevenZip.WaitForExit(UINT32_MAX, &code) != platform::Process::Wait::Exited || code != 0) {
@@ -112,7 +115,9 @@ bool WriteFullPackage(const std::string& path, const FullPackageSource& source, 
     error = "cannot move " + bin + " to " + tarn;
     ok = false;
   }
-  ok = ok && RunSevenZip(work + "pkg", written, error);
+  std::vector<std::string> names = {"Install"};
+  if (ok && source.signing) ok = WriteFullPackageContentList(work + "pkg\\", *source.signing, names, error);
+  ok = ok && RunSevenZip(work + "pkg", written, names, error);
   if (ok && !fs::MoveFile(written, target)) {
     error = "cannot put the full package in place at " + target;
     ok = false;

@@ -9,14 +9,16 @@
 
 #include "launcher/update/file_entry.h"
 #include "tools/publish/release_files.h"
+#include "tools/publish/release_signer.h"
 
 struct FullPackageSource {
-  std::vector<ReleaseFile> files;  // the release's files (launcher files copied as they are)
-  FileEntryMap clientList;         // published client list
-  FileEntryMap launcherList;       // published launcher list
-  std::string updateFiles;         // the tree whose ClientFilePath names hold the update files
-  std::string config;              // the stamped "NewUpdateCfg.xml"
-  std::string serverList;          // "serverlist.ini" to install; empty: none
+  std::vector<ReleaseFile> files;              // the release's files (launcher files copied as they are)
+  FileEntryMap clientList;                     // published client list
+  FileEntryMap launcherList;                   // published launcher list
+  std::string updateFiles;                     // the tree whose ClientFilePath names hold the update files
+  std::string config;                          // the stamped "NewUpdateCfg.xml"
+  std::string serverList;                      // "serverlist.ini" to install; empty: none
+  const ReleaseSigningKey* signing = nullptr;  // null: no signed content list
 };
 
 // Writes the archive through a temporary name renamed into place, so a

@@ -291,6 +291,14 @@ class Publication {
       return false;
     }
     hasServerList_ = true;
+    // Signed over the bytes served, carried-over lists included.
+    std::string bytes;
+    if (signing_ && (!platform::fs::ReadWholeFile(to, bytes) ||
+                     !platform::fs::WriteFileAtomic(to + release_signature::kSignatureSuffix,
+                                                    SignatureFileText(bytes, *signing_)))) {
+      error = "cannot sign " + to;
+      return false;
+    }
     if (!fromRelease) return true;
     const int version = ReadServerListVersion(to);
     if (version == 0) {
@@ -338,7 +346,13 @@ class Publication {
         entries.push_back({name + suffix, source + suffix, false});
       }
     }
-    if (hasServerList_) entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
+    if (hasServerList_) {
+      entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
+      if (signing_) {
+        const std::string suffix = release_signature::kSignatureSuffix;
+        entries.push_back({"serverlist.ini" + suffix, staging_ + published::kServerListPath + suffix, false});
+      }
+    }
     entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
     summary_.xpackFiles = packageFiles_.size();
     return WriteXpack(options_.xpackPath, from + "|" + config_.clientVersion, entries, error);
@@ -353,6 +367,7 @@ class Publication {
     source.updateFiles = staging_;
     if (!StampedConfig(config_, number_, releaseKey_, source.config, error)) return false;
     if (hasServerList_) source.serverList = staging_ + published::kServerListPath;
+    source.signing = signing_;
     return WriteFullPackage(options_.fullPackagePath, source, summary_.fullPackageFiles, error);
   }
 

@@ -6,6 +6,7 @@
 // anything is installed.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -18,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
+
+const char kServerList[] = "#ver:3\nzone=1 127.0.0.1:7000\n";
 
 class SignedReleaseTest : public ReleaseScenario {
  protected:
@@ -63,10 +66,13 @@ TEST_F(SignedReleaseTest, KeyArrivesWithTheFirstSignedReleaseAndSignedUpdatesIns
   EXPECT_NE(InstalledConfig().find("<ReleaseKey>" + publicKey_ + "</ReleaseKey>"), kNpos)
       << InstalledConfig();
 
+  WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
   PublishSigned(b);
   EXPECT_TRUE(fs::is_regular_file(Published("bin/launchercfg/newupdatecfg_1.xml.sig")));
+  EXPECT_TRUE(fs::is_regular_file(Published("bin/config/serverlist.ini.sig")));
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
   ExpectInstalled(b, 2);
+  EXPECT_EQ(ReadFile(Bin() + "/config/serverlist.ini"), kServerList);
   EXPECT_NE(ModuleLogs().find("published files must be signed"), kNpos) << ModuleLogs();
 }
 
@@ -96,13 +102,22 @@ TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
   EXPECT_EQ(InstalledVersion(), kVersionA);
 
   const std::string signedPackage = dir_ / "signed.xpack";
+  WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
   PublishSigned(b, "--xpack '" + signedPackage + "'");
   server_.Stop();
   ASSERT_TRUE(RunLauncher("'" + signedPackage + "'")) << LauncherLog() << ModuleLogs();
   ExpectInstalled(b, 2);
+  EXPECT_EQ(ReadFile(Bin() + "/config/serverlist.ini"), kServerList);
 }
 
-enum class Tamper { kListByte, kListSignatureGone, kConfigSignatureGone, kOlderConfig, kLauncherReplaced };
+enum class Tamper {
+  kListByte,
+  kListSignatureGone,
+  kConfigSignatureGone,
+  kOlderConfig,
+  kLauncherReplaced,
+  kServerListChanged
+};
 
 struct TamperCase {
   const char* name;
@@ -143,6 +158,9 @@ class TamperedReleaseTest : public SignedReleaseTest, public ::testing::WithPara
         WriteFile(Published("bin/launcher.exe.gz"), other);
         break;
       }
+      case Tamper::kServerListChanged:
+        WriteFile(Published("bin/config/serverlist.ini"), "#ver:9\nzone=1 203.0.113.9:7000\n");
+        break;
     }
   }
 };
@@ -150,7 +168,10 @@ class TamperedReleaseTest : public SignedReleaseTest, public ::testing::WithPara
 TEST_P(TamperedReleaseTest, RefusedBeforeAnythingIsInstalled) {
   const TamperCase& c = GetParam();
   PublishSigned(MakeRelease({'A', kVersionA, 1}));
-  PublishSigned(MakeRelease({'B', kVersionB, 2}));
+  const std::string b = MakeRelease({'B', kVersionB, 2});
+  // A valid server list of its own would be installed by the probe.
+  if (c.tamper == Tamper::kServerListChanged) WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
+  PublishSigned(b);
   NewGameFolder();
   InstallKey();
   const std::string game = dir_ / "Game";
@@ -183,19 +204,107 @@ TEST_P(TamperedReleaseTest, RefusedBeforeAnythingIsInstalled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tampering, TamperedReleaseTest,
-    ::testing::Values(TamperCase{"ListByte", Tamper::kListByte,
-                                 "ClientFileList_2.xml: the signature does not match",
-                                 engine_texts::kSignatureRefused},
-                      TamperCase{"ListSignatureGone", Tamper::kListSignatureGone,
-                                 "LauncherFileList_2.xml: no signature", engine_texts::kSignatureRefused},
-                      TamperCase{"ConfigSignatureGone", Tamper::kConfigSignatureGone,
-                                 "NewUpdateCfg_2.xml: no signature", engine_texts::kSignatureRefused},
-                      TamperCase{"OlderConfig", Tamper::kOlderConfig,
-                                 "NewUpdateCfg_2.xml: InnerVersion 1 is below 2",
-                                 engine_texts::kRollbackRefused},
-                      TamperCase{"LauncherReplaced", Tamper::kLauncherReplaced,
-                                 "bin\\launcher.exe: content MD5", engine_texts::kLauncherFileMismatch}),
+    ::testing::Values(
+        TamperCase{"ListByte", Tamper::kListByte, "ClientFileList_2.xml: the signature does not match",
+                   engine_texts::kSignatureRefused},
+        TamperCase{"ListSignatureGone", Tamper::kListSignatureGone, "LauncherFileList_2.xml: no signature",
+                   engine_texts::kSignatureRefused},
+        TamperCase{"ConfigSignatureGone", Tamper::kConfigSignatureGone, "NewUpdateCfg_2.xml: no signature",
+                   engine_texts::kSignatureRefused},
+        TamperCase{"OlderConfig", Tamper::kOlderConfig, "NewUpdateCfg_2.xml: InnerVersion 1 is below 2",
+                   engine_texts::kRollbackRefused},
+        TamperCase{"LauncherReplaced", Tamper::kLauncherReplaced, "bin\\launcher.exe: content MD5",
+                   engine_texts::kLauncherFileMismatch},
+        TamperCase{"ServerListChanged", Tamper::kServerListChanged,
+                   "serverlist.ini: the signature does not match", engine_texts::kSignatureRefused}),
     [](const ::testing::TestParamInfo<TamperCase>& info) { return std::string(info.param.name); });
+
+// A full package carries its signed content list inside; the launcher moves
+// nothing of one whose files are not exactly those signed.
+enum class PackageChange { kNone, kUnsigned, kFileChanged, kFileAdded };
+
+struct FullPackageCase {
+  const char* name;
+  PackageChange change;
+  const char* logged;  // empty: the package installs
+};
+
+void PrintTo(const FullPackageCase& c, std::ostream* os) { *os << c.name; }
+
+class SignedFullPackageTest : public SignedReleaseTest,
+                              public ::testing::WithParamInterface<FullPackageCase> {
+ protected:
+  // Unpacks the package, lets `edit` work on its files, packs them again.
+  void Repack(const std::string& package, const std::function<void(const std::string&)>& edit) {
+    const std::string work = dir_ / "repack";
+    ASSERT_EQ(std::system(("7z x -bso0 -bsp0 -o'" + work + "' '" + package + "'").c_str()), 0);
+    edit(work);
+    fs::remove(package);
+    ASSERT_EQ(std::system(("cd '" + work + "' && 7z a -t7z -bso0 -bsp0 '" + package + "' *").c_str()), 0);
+  }
+};
+
+TEST_P(SignedFullPackageTest, OnlyTheSignedContentIsInstalled) {
+  const FullPackageCase& c = GetParam();
+  const std::string a = MakeRelease({'A', kVersionA, 1});
+  const std::string package = server_.DocRoot() + "/full.7z";
+  if (c.change == PackageChange::kUnsigned)
+    Publish(a, "--full-package '" + package + "'");
+  else
+    PublishSigned(a, "--full-package '" + package + "'");
+  if (c.change == PackageChange::kFileChanged)
+    Repack(package, [](const std::string& work) {
+      // The first file the signed list names, one byte changed.
+      const std::string list = ReadFile(work + "/FullPackage.sha256");
+      const std::string file = work + "/" + list.substr(66, list.find('\n') - 66);
+      std::string bytes = ReadFile(file);
+      bytes += bytes.empty() ? "x" : "";
+      bytes[0] = static_cast<char>(bytes[0] ^ 1);
+      WriteFile(file, bytes);
+    });
+  if (c.change == PackageChange::kFileAdded)
+    Repack(package,
+           [](const std::string& work) { WriteFile(work + "/Install/Tarn/extra.exe", "#!/bin/sh\n"); });
+  NewGameFolder();
+  InstallKey();
+  NameFullPackage(server_.Url("/Full.7z"));
+
+  if (*c.logged == '\0') {
+    ASSERT_TRUE(RunLauncher()) << LauncherLog();
+    ExpectInstalled(a, 1);
+    EXPECT_NE(LauncherLog().find("matches its signed FullPackage.sha256"), kNpos) << LauncherLog();
+    return;
+  }
+  const std::string game = dir_ / "Game";
+  const auto before = GameFolderContents(game);
+  StartLauncher();
+  ASSERT_TRUE(WaitForLauncherLog("release signature: ")) << LauncherLog();
+  EXPECT_NE(LauncherLog().find(c.logged), kNpos) << LauncherLog();
+  std::string shown = Utf8(engine_texts::kSignatureRefused);
+  shown.resize(shown.find('%'));
+  bool seen = false;
+  for (int i = 0; i < 300 && !seen; ++i) {
+    seen = ReadFile(dir_ / "stderr.txt").find(shown) != kNpos;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(seen) << ReadFile(dir_ / "stderr.txt");
+  CloseLauncherWindow();
+  ASSERT_TRUE(WaitLaunchersGone());
+  EXPECT_EQ(GameFolderContents(game), before);
+  EXPECT_EQ(InstalledVersion(), "0");
+  EXPECT_EQ(GameOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, SignedFullPackageTest,
+    ::testing::Values(FullPackageCase{"Signed", PackageChange::kNone, ""},
+                      FullPackageCase{"Unsigned", PackageChange::kUnsigned,
+                                      "FullPackage.sha256: no signature"},
+                      FullPackageCase{"FileChanged", PackageChange::kFileChanged,
+                                      "differs from its SHA-256 in FullPackage.sha256"},
+                      FullPackageCase{"FileAdded", PackageChange::kFileAdded,
+                                      "Install\\Tarn\\extra.exe is not in FullPackage.sha256"}),
+    [](const ::testing::TestParamInfo<FullPackageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace release_e2e

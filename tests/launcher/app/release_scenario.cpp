@@ -61,7 +61,8 @@ std::string NativeBelow(const std::string& root, std::string listName) {
 // Files the launcher keeps in the game folder besides the installed ones.
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
-      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|Config/Bulletin\\.txt|Lobby/.*|LauncherCfg/"
+      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|Config/Bulletin\\.txt|config/serverlist\\.ini|Lobby/"
+      ".*|LauncherCfg/"
       "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
       "|PatchTemp/([^/]*\\.(log|err)|NewUpdateCfg\\.xml)))",
       std::regex::icase);
