@@ -14,8 +14,6 @@ class CMd5 {
   std::string FinalHex();
 
  private:
-  void Block(const uint8_t* block);
-
   uint32_t state_[4];
   uint64_t length_ = 0;  // bytes
   uint8_t buffer_[64];
