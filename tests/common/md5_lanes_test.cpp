@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/md5.h"
+#include "tests/support/temp_dir.h"
+
 #if LAUNCHER_TEST_OPENSSL
 #include <openssl/evp.h>
-#else
-#include "common/md5.h"
 #endif
 
 namespace {
@@ -159,6 +160,27 @@ TEST_P(Md5Lanes, FinishAndFeedWhileHolding) {
   const int again = streams.Open();
   streams.Feed(again, "abc", 3);
   EXPECT_EQ(streams.Finish(again), Reference("abc"));
+}
+
+// Files of many sizes, more than one round of lanes, one of them missing:
+// the same digests as the launcher's single-file MD5 gives each.
+TEST(Md5OfFiles, EachFileAsAlone) {
+  std::mt19937 random(4);
+  testing_support::TempDir dir;
+  std::vector<std::string> paths, contents;
+  for (size_t size :
+       {0, 1, 63, 64, 65, 1000, 262143, 262144, 262145, 700001, 5, 128, 3000000, 9, 10, 11, 12, 13}) {
+    contents.push_back(Random(random, size));
+    paths.push_back(dir / ("f" + std::to_string(paths.size())));
+    testing_support::WriteFile(paths.back(), contents.back());
+  }
+  paths.insert(paths.begin() + 3, dir / "missing");
+  contents.insert(contents.begin() + 3, std::string());
+  const std::vector<std::string> digests = Md5OfFiles(paths);
+  ASSERT_EQ(digests.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(digests[i], i == 3 ? std::string() : Reference(contents[i])) << contents[i].size();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Md5Lanes,
