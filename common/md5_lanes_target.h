@@ -14,12 +14,12 @@
 #define MD5_LANES_TARGET_END MD5_LANES_PRAGMA(GCC pop_options)
 #endif
 
-// SSE2 on every x86 (the 32-bit Windows build included); the wider sets only
-// on 64-bit builds outside Windows, where the compilers keep 32- and 64-byte
-// vectors on the stack aligned.
+// SSE2 on every x86. The wider sets everywhere but 64-bit Windows, where
+// GCC cannot realign the stack for 32- and 64-byte vectors it spills; on
+// 32-bit x86 it realigns it.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define MD5_LANES_HAVE_SSE2 1
 #endif
-#if defined(__x86_64__) && !defined(_WIN32) && defined(__GNUC__)
+#if (defined(__i386__) || (defined(__x86_64__) && !defined(_WIN32))) && defined(__GNUC__)
 #define MD5_LANES_HAVE_AVX 1
 #endif
