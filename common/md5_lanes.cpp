@@ -1,6 +1,7 @@
 #include "common/md5_lanes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/md5_block.h"
@@ -55,7 +56,6 @@ int Streams::Open() {
   Stream& stream = streams_[static_cast<size_t>(id)];
   stream = Stream();
   std::memcpy(stream.state, md5_block::kInitial, sizeof stream.state);
-  stream.open = true;
   return id;
 }
 
@@ -152,7 +152,6 @@ std::string Streams::Finish(int id) {
                       md5_block::PadTail(stream.buffer, stream.buffered, stream.length, tail));
   char hex[32];
   md5_block::Hex(stream.state, hex);
-  stream.open = false;
   free_.push_back(id);
   return std::string(hex, sizeof hex);
 }

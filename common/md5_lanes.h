@@ -43,7 +43,8 @@ class Streams {
  public:
   explicit Streams(Kind kind = BestKind());
 
-  Kind kind() const { return kind_; }
+  // Streams hashed side by side: LaneCount of the kind asked for, or 1 when
+  // the processor cannot run it.
   int Lanes() const { return lanes_; }
 
   // A new stream's id; ids of finished streams are given again.
@@ -71,7 +72,6 @@ class Streams {
     size_t buffered = 0;
     const uint8_t* held = nullptr;  // whole blocks still to hash
     size_t heldBlocks = 0;
-    bool open = false;
   };
   void AbsorbAlone(Stream& stream);
 
