@@ -1,7 +1,6 @@
 // MD5 over many files held in memory (2,000 buffers of 4 KiB to 4 MiB, about
-// 500 MiB, sizes spread evenly on a log scale): each lane kind this processor
-// runs, the launcher's single-stream MD5, and OpenSSL's single-stream MD5
-// over the same bytes.
+// 500 MiB): each lane kind this processor runs, the launcher's single-stream
+// MD5, and OpenSSL's single-stream MD5 over the same bytes.
 //
 //   build/bin/md5_lanes_benchmark [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -24,8 +23,11 @@ const std::vector<std::string>& Corpus() {
     std::mt19937 random(5);
     std::vector<std::string> out(kBuffers);
     for (std::string& buffer : out) {
-      const double log = std::log(4096.0) + (std::log(4.0 * 1024 * 1024) - std::log(4096.0)) *
-                                                (random() / static_cast<double>(random.max()));
+      // Log-scale sizes weighted towards the small end, as in a client:
+      // many small files, a few big ones, about 500 MiB in all.
+      const double u = random() / static_cast<double>(random.max());
+      const double log =
+          std::log(4096.0) + (std::log(4.0 * 1024 * 1024) - std::log(4096.0)) * std::pow(u, 2.5);
       buffer.resize(static_cast<size_t>(std::exp(log)));
       for (char& c : buffer) c = static_cast<char>(random() >> 24);
     }
@@ -51,6 +53,7 @@ void OpenSslMd5(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * CorpusBytes());
+  state.counters["corpus_MiB"] = static_cast<double>(CorpusBytes() >> 20);
 }
 
 void LauncherMd5(benchmark::State& state) {
