@@ -5,8 +5,8 @@
 namespace {
 
 // The four rounds' mixing functions of (b, c, d), as types so that every
-// call inlines. Each gives the part that waits for b, the result of the
-// round before, apart from the part that does not: G's two terms share no
+// call inlines. Each gives the term that waits for b, the result of the
+// round before, apart from the term that does not: G's two terms share no
 // bit, so the sum is their "or" and c & ~d is ready early.
 struct F {
   static uint32_t Early(uint32_t, uint32_t) { return 0; }

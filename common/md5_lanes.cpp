@@ -75,7 +75,7 @@ bool Streams::Feed(int id, const void* data, size_t size) {
     stream.buffered = 0;
   }
   // The tail goes to the buffer now: it is hashed only after the held
-  // blocks, which the buffer does not take part in.
+  // blocks, which all come before it.
   stream.buffered = size % 64;
   if (stream.buffered > 0) std::memcpy(stream.buffer, p + size / 64 * 64, stream.buffered);
   stream.heldBlocks = size / 64;
