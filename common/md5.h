@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMd5 {
  public:
@@ -14,8 +15,6 @@ class CMd5 {
   std::string FinalHex();
 
  private:
-  void Block(const uint8_t* block);
-
   uint32_t state_[4];
   uint64_t length_ = 0;  // bytes
   uint8_t buffer_[64];
@@ -25,3 +24,6 @@ class CMd5 {
 std::string Md5Hex(const void* data, size_t size);
 // The digest of a file (launcher path); empty when it cannot be read.
 std::string Md5OfFile(const std::string& path);
+// The digests of several files, read and hashed side by side (see
+// common/md5_lanes.h); an empty one for a file that cannot be read.
+std::vector<std::string> Md5OfFiles(const std::vector<std::string>& paths);

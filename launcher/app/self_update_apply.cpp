@@ -69,9 +69,11 @@ SelfUpdateOutcome SettleNewCopy(const std::string& programFileName, const std::s
                                 const std::string& installedDigest, const std::string& restartCommandLine) {
   const std::string copy = programFileName + kNewSuffix;
   if (!platform::fs::Exists(copy)) return SelfUpdateOutcome::Continue;
-  const std::string copyDigest = Md5OfFile(copy);
+  // Both at once, in two MD5 lanes.
+  const std::vector<std::string> digests = Md5OfFiles({copy, programPath});
+  const std::string& copyDigest = digests[0];
   // Two unreadable files are not known to be equal.
-  if (SameDigest(Md5OfFile(programPath), copyDigest)) {
+  if (SameDigest(digests[1], copyDigest)) {
     platform::fs::SetNormal(copy);
     if (!platform::fs::DeleteFile(copy)) {
       LauncherLog("cannot delete %s: %s", copy.c_str(), platform::ErrorText(platform::LastError()).c_str());

@@ -1,6 +1,6 @@
-// MD5 (RFC 1321) for verifying whole clients, where hashing sets the pace:
-// the rounds written out and whole blocks taken from the caller's buffer
-// without copying. The same digests as common/md5.h.
+// MD5 (RFC 1321) of one stream for verifying clients: whole blocks taken
+// from the caller's buffer without copying. Many files at once go faster
+// through common/md5_lanes.h; the digests are the same.
 #pragma once
 
 #include <cstddef>

@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
+#include "common/md5_lanes.h"
 #include "launcher/archive/pack_names.h"
 #include "launcher/archive/resource_pack.h"
-#include "launcher/update/content_md5.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
@@ -21,7 +21,8 @@ namespace {
 
 namespace fs = platform::fs;
 
-constexpr size_t kChunk = 1 << 20;
+// Per slot, for what is read and what is inflated.
+constexpr size_t kChunk = 256 << 10;
 constexpr int kPacks = 4;
 // Progress is reported at most this many times.
 constexpr uint64_t kProgressReports = 200;
@@ -92,18 +93,51 @@ class Verifier {
   uint64_t Done() const { return done_.load(); }
 
  private:
-  struct Worker {
-    std::array<fs::File, kPacks> packs;
+  // One task under way; a worker keeps one per MD5 lane so that the lanes
+  // hash several files or entries at once.
+  struct Slot {
+    Task* task = nullptr;
+    int stream = -1;
+    fs::File file;      // a loose file
+    uint64_t left = 0;  // bytes still to read
+    // A pack entry.
+    z_stream inflater{};
+    bool inflating = false;
+    int rc = Z_OK;
+    bool outFull = false;  // the last inflate filled `out`: more may be waiting
+    uint64_t position = 0;
+    uint64_t produced = 0;
     std::unique_ptr<char[]> in{new char[kChunk]};
     std::unique_ptr<char[]> out{new char[kChunk]};
   };
 
+  struct Worker {
+    std::array<fs::File, kPacks> packs;
+    md5_lanes::Streams md5;
+    std::vector<Slot> slots{static_cast<size_t>(md5.Lanes())};
+  };
+
   void Work() {
     Worker worker;
-    for (size_t i; (i = next_++) < tasks_.size();) {
-      if (Cancelled()) return;
-      Task& task = tasks_[i];
-      *task.result = task.path.empty() ? CheckPackEntry(worker, task) : CheckFile(worker, task);
+    std::vector<int> absorbed;
+    for (;;) {
+      bool busy = false;
+      for (Slot& slot : worker.slots) {
+        while (!Cancelled()) {
+          if (!slot.task && !Take(worker, slot)) break;
+          if (!slot.task) continue;  // decided without reading
+          // Its buffer is the lanes' until they let it go.
+          if (worker.md5.Holding(slot.stream)) break;
+          if (slot.task->path.empty() ? PumpPackEntry(worker, slot) : PumpFile(worker, slot)) break;
+        }
+        busy = busy || slot.task;
+      }
+      if (!busy || Cancelled()) break;
+      absorbed.clear();
+      worker.md5.Hash(absorbed);
+    }
+    for (Slot& slot : worker.slots) {
+      if (slot.task) Complete(worker, slot, std::nullopt);
     }
   }
 
@@ -120,78 +154,124 @@ class Verifier {
     }
   }
 
-  std::optional<Damage> CheckFile(Worker& worker, const Task& task) {
-    fs::File file;
-    if (!file.Open(task.path, fs::File::Mode::Read)) {
-      Advance(task.bytes);
-      return fs::Exists(task.path) ? Damage::kWrongMd5 : Damage::kMissing;
-    }
-    if (file.Size() != static_cast<int64_t>(task.entry->size)) {
-      Advance(task.bytes);
-      return Damage::kWrongSize;
-    }
-    ContentMd5 md5;
-    uint64_t left = task.entry->size;
-    while (left > 0) {
-      if (Cancelled()) return std::nullopt;
-      const int64_t got = file.Read(worker.in.get(), std::min<uint64_t>(left, kChunk));
-      if (got <= 0) {
-        Advance(left);
-        return Damage::kWrongSize;
+  // Starts the next task in `slot`; false when none is left. A task decided
+  // at once (missing, wrong size) leaves the slot free again.
+  bool Take(Worker& worker, Slot& slot) {
+    const size_t i = next_++;
+    if (i >= tasks_.size()) return false;
+    Task& task = tasks_[i];
+    slot.task = &task;
+    slot.stream = worker.md5.Open();
+    if (!task.path.empty()) {
+      if (!slot.file.Open(task.path, fs::File::Mode::Read)) {
+        Advance(task.bytes);
+        Complete(worker, slot, fs::Exists(task.path) ? Damage::kWrongMd5 : Damage::kMissing);
+      } else if (slot.file.Size() != static_cast<int64_t>(task.entry->size)) {
+        Advance(task.bytes);
+        Complete(worker, slot, Damage::kWrongSize);
+      } else {
+        slot.left = task.entry->size;
       }
-      md5.Update(worker.in.get(), static_cast<size_t>(got));
-      left -= static_cast<uint64_t>(got);
-      Advance(static_cast<uint64_t>(got));
+      return true;
     }
-    return Md5Matches(md5.FinalHex(), task.entry->md5) ? std::nullopt
-                                                       : std::optional<Damage>(Damage::kWrongMd5);
+    fs::File& pack = worker.packs[static_cast<size_t>(task.slot.pack)];
+    if (!pack.IsOpen() && !pack.Open(packPaths_[static_cast<size_t>(task.slot.pack)], fs::File::Mode::Read)) {
+      Advance(task.bytes);
+      Complete(worker, slot, Damage::kMissing);
+    } else if (!pack.Seek(task.slot.offset)) {
+      Advance(task.bytes);
+      Complete(worker, slot, Damage::kWrongMd5);
+    } else if (slot.inflater = z_stream{}; inflateInit(&slot.inflater) != Z_OK) {
+      Advance(task.bytes);
+      Complete(worker, slot, Damage::kWrongMd5);
+    } else {
+      slot.inflating = true;
+      slot.rc = Z_OK;
+      slot.outFull = false;
+      slot.position = task.slot.offset;
+      slot.left = task.slot.stored;
+      slot.produced = 0;
+    }
+    return true;
   }
 
-  std::optional<Damage> CheckPackEntry(Worker& worker, const Task& task) {
-    const PackSlot& slot = task.slot;
-    fs::File& file = worker.packs[static_cast<size_t>(slot.pack)];
-    if (!file.IsOpen() && !file.Open(packPaths_[static_cast<size_t>(slot.pack)], fs::File::Mode::Read)) {
-      Advance(task.bytes);
-      return Damage::kMissing;
-    }
-    if (!file.Seek(slot.offset)) {
-      Advance(task.bytes);
-      return Damage::kWrongMd5;
-    }
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-      Advance(task.bytes);
-      return Damage::kWrongMd5;
-    }
-    ContentMd5 md5;
-    uint64_t produced = 0;
-    uint64_t left = slot.stored;
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END && left > 0 && !Cancelled()) {
-      const int64_t got = file.Read(worker.in.get(), std::min<uint64_t>(left, kChunk));
-      if (got <= 0) break;
-      left -= static_cast<uint64_t>(got);
+  // Ends the slot's task with `damage`, or, when `compare`, with the verdict
+  // of its digest.
+  void Complete(Worker& worker, Slot& slot, std::optional<Damage> damage, bool compare = false) {
+    const std::string digest = worker.md5.Finish(slot.stream);
+    if (compare && !Md5Matches(digest, slot.task->entry->md5)) damage = Damage::kWrongMd5;
+    if (slot.inflating) inflateEnd(&slot.inflater);
+    slot.inflating = false;
+    slot.file.Close();
+    *slot.task->result = damage;
+    slot.task = nullptr;
+    slot.stream = -1;
+  }
+
+  // Reads on until a piece waits for the lanes (true) or the task is done.
+  bool PumpFile(Worker& worker, Slot& slot) {
+    while (slot.left > 0) {
+      if (Cancelled()) {
+        Complete(worker, slot, std::nullopt);
+        return false;
+      }
+      const int64_t got = slot.file.Read(slot.in.get(), std::min<uint64_t>(slot.left, kChunk));
+      if (got <= 0) {
+        Advance(slot.left);
+        Complete(worker, slot, Damage::kWrongSize);
+        return false;
+      }
+      slot.left -= static_cast<uint64_t>(got);
       Advance(static_cast<uint64_t>(got));
-      stream.next_in = reinterpret_cast<Bytef*>(worker.in.get());
-      stream.avail_in = static_cast<uInt>(got);
-      do {
-        stream.next_out = reinterpret_cast<Bytef*>(worker.out.get());
-        stream.avail_out = static_cast<uInt>(kChunk);
-        rc = inflate(&stream, Z_NO_FLUSH);
-        const size_t out = kChunk - stream.avail_out;
-        produced += out;
-        if (produced > slot.uncompressed) rc = Z_DATA_ERROR;
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;
-        md5.Update(worker.out.get(), out);
-      } while (stream.avail_out == 0 && rc != Z_STREAM_END);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;
+      if (worker.md5.Feed(slot.stream, slot.in.get(), static_cast<size_t>(got))) return true;
     }
-    inflateEnd(&stream);
-    Advance(left);
-    if (Cancelled()) return std::nullopt;
-    if (rc != Z_STREAM_END || produced != slot.uncompressed) return Damage::kWrongMd5;
-    return Md5Matches(md5.FinalHex(), task.entry->md5) ? std::nullopt
-                                                       : std::optional<Damage>(Damage::kWrongMd5);
+    Complete(worker, slot, std::nullopt, true);
+    return false;
+  }
+
+  // Inflates on until a piece waits for the lanes (true) or the entry is done.
+  bool PumpPackEntry(Worker& worker, Slot& slot) {
+    const PackSlot& entry = slot.task->slot;
+    fs::File& pack = worker.packs[static_cast<size_t>(entry.pack)];
+    z_stream& stream = slot.inflater;
+    const auto failed = [](int rc) { return rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR; };
+    while (slot.rc != Z_STREAM_END && !failed(slot.rc)) {
+      if (Cancelled()) {
+        Complete(worker, slot, std::nullopt);
+        return false;
+      }
+      if (stream.avail_in == 0 && !slot.outFull) {
+        if (slot.left == 0) break;
+        // Other lanes read the same pack in between.
+        const int64_t got = pack.Seek(static_cast<int64_t>(slot.position))
+                                ? pack.Read(slot.in.get(), std::min<uint64_t>(slot.left, kChunk))
+                                : -1;
+        if (got <= 0) break;
+        slot.left -= static_cast<uint64_t>(got);
+        slot.position += static_cast<uint64_t>(got);
+        Advance(static_cast<uint64_t>(got));
+        stream.next_in = reinterpret_cast<Bytef*>(slot.in.get());
+        stream.avail_in = static_cast<uInt>(got);
+      }
+      stream.next_out = reinterpret_cast<Bytef*>(slot.out.get());
+      stream.avail_out = static_cast<uInt>(kChunk);
+      slot.rc = inflate(&stream, Z_NO_FLUSH);
+      const size_t out = kChunk - stream.avail_out;
+      slot.outFull = stream.avail_out == 0;
+      slot.produced += out;
+      if (slot.produced > entry.uncompressed) slot.rc = Z_DATA_ERROR;
+      if (failed(slot.rc)) break;
+      if (out == 0 && stream.avail_in > 0 && slot.rc == Z_BUF_ERROR) slot.rc = Z_DATA_ERROR;
+      if (out > 0 && worker.md5.Feed(slot.stream, slot.out.get(), out)) return true;
+    }
+    Advance(slot.left);
+    slot.left = 0;
+    if (slot.rc != Z_STREAM_END || slot.produced != entry.uncompressed) {
+      Complete(worker, slot, Damage::kWrongMd5);
+    } else {
+      Complete(worker, slot, std::nullopt, true);
+    }
+    return false;
   }
 
   std::vector<Task>& tasks_;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,35 @@ class ClientFolder {
             int64_t storedOverride = -1) {
     pack_bytes::Craft(Bin() + "/" + file, {{name, pack_bytes::kDataStart, pack_bytes::Compressed(content),
                                             static_cast<uint32_t>(content.size()), storedOverride}});
+  }
+
+  // A third pack of `entries` entries and `files` more loose files, of sizes
+  // from nothing to a few chunks, all listed: more than the MD5 lanes take
+  // at once. Returns the names, packed entries first, and where each one's
+  // bytes lie (file, offset).
+  std::vector<std::pair<std::string, std::pair<std::string, long>>> AddMany(int entries, int files) {
+    std::vector<std::pair<std::string, std::pair<std::string, long>>> added;
+    std::vector<pack_bytes::CraftedSlot> slots;
+    uint32_t offset = pack_bytes::kDataStart;
+    for (int i = 0; i < entries; ++i) {
+      const std::string name = "..\\data\\many\\" + std::to_string(i) + ".dat";
+      const std::string content = pack_bytes::Noise(static_cast<size_t>(i) * 37000 % 400000, 100 + i);
+      const std::string data = pack_bytes::Compressed(content);
+      slots.push_back({name, offset, data, static_cast<uint32_t>(content.size())});
+      added.push_back({name, {Bin() + "/Data2.vsk", static_cast<long>(offset + data.size() / 2)}});
+      offset += static_cast<uint32_t>(data.size());
+      client_.push_back({name, content});
+    }
+    pack_bytes::Craft(Bin() + "/Data2.vsk", slots);
+    for (int i = 0; i < files; ++i) {
+      const std::string file = "many" + std::to_string(i) + ".bin";
+      const std::string content = pack_bytes::Noise(static_cast<size_t>(i) * 23456 % 600000 + 1, 500 + i);
+      WriteFile(Bin() + "/" + file, content);
+      added.push_back({"#..\\bin\\" + file, {Bin() + "/" + file, static_cast<long>(content.size() / 2)}});
+      client_.push_back({added.back().first, content});
+    }
+    WriteLists();
+    return added;
   }
 
   // Flips one byte of a file at `at` (from the end when negative).
@@ -202,6 +232,32 @@ TEST(InstalledVerifier, FindsExactlyTheDamagedEntries) {
       EXPECT_FALSE(report.cancelled);
       EXPECT_EQ(lastDone, lastTotal);
     }
+  }
+}
+
+// Many files and entries go through the MD5 lanes side by side, several
+// reading the same pack in turn; every seventh is damaged.
+TEST(InstalledVerifier, ManyFilesAndEntriesAtOnce) {
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    ClientFolder folder;
+    const auto added = folder.AddMany(25, 40);
+    std::set<std::string> damaged;
+    for (size_t i = 3; i < added.size(); i += 7) {
+      folder.Flip(added[i].second.first, added[i].second.second);
+      damaged.insert(added[i].first);
+    }
+    VerifyOptions options;
+    options.threads = threads;
+    DamageReport report;
+    ASSERT_TRUE(VerifyInstalledLists(folder.LauncherFolder(), options, report));
+    std::set<std::string> found;
+    for (const DamagedEntry& entry : report.client) {
+      EXPECT_EQ(entry.damage, Damage::kWrongMd5) << entry.name;
+      found.insert(entry.name);
+    }
+    EXPECT_EQ(found, damaged);
+    EXPECT_TRUE(report.launcher.empty()) << Describe(report);
   }
 }
 
