@@ -31,7 +31,13 @@ int CINetDownLoad::Init() {
   return 1;
 }
 
+CINetDownLoad::~CINetDownLoad() {
+  if (connections_) curl_multi_cleanup(static_cast<CURLM*>(connections_));
+}
+
 int CINetDownLoad::Uninit() {
+  if (connections_) curl_multi_cleanup(static_cast<CURLM*>(connections_));
+  connections_ = nullptr;
   curl_global_cleanup();
   return 1;
 }
@@ -132,13 +138,16 @@ void* CINetDownLoad::BeginTransfer() {
   return easy;
 }
 
-// Runs on the transfer thread. The easy handle goes through a multi handle of
-// its own so that the waiting caller can wake it up and stop it.
+// Runs on the transfer thread. The easy handle goes through a multi handle so
+// that the waiting caller can wake it up and stop it; the multi handle holds
+// the connections that the next transfer reuses (a server that closed one in
+// the meantime gets a new one).
 void CINetDownLoad::Transfer() {
   CURL* easy = static_cast<CURL*>(BeginTransfer());
   if (!easy) return;
   CURLcode result = CURLE_FAILED_INIT;
-  CURLM* multi = curl_multi_init();
+  if (!connections_) connections_ = curl_multi_init();
+  CURLM* multi = static_cast<CURLM*>(connections_);
   if (multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -159,7 +168,6 @@ void CINetDownLoad::Transfer() {
     }
     curl_multi_remove_handle(multi, easy);
   }
-  if (multi) curl_multi_cleanup(multi);
   EndTransfer(easy, cancel_ ? CURLE_ABORTED_BY_CALLBACK : result, cancel_);
 }
 

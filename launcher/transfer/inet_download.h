@@ -30,9 +30,10 @@ class CINetDownLoad final : public IDownLoad {
   CINetDownLoad() = default;
   CINetDownLoad(const CINetDownLoad&) = delete;
   CINetDownLoad& operator=(const CINetDownLoad&) = delete;
-  ~CINetDownLoad() = default;
+  ~CINetDownLoad();
 
   int Init() override;
+  // Closes the connections kept for the next transfer.
   int Uninit() override;
   // The four trailing arguments are ignored.
   int Download(const char* url, const char* localPath, uint32_t* size, int reserved, int rangeStart,
@@ -91,4 +92,7 @@ class CINetDownLoad final : public IDownLoad {
   bool done_ = false;
   std::atomic<bool> cancel_{false};
   void* multi_ = nullptr;  // the transfer's multi handle while it runs, to wake it
+  // Outlives each transfer so that the next one to the same server reuses
+  // its connection; only one transfer thread at a time drives it.
+  void* connections_ = nullptr;
 };

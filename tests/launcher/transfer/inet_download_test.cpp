@@ -281,4 +281,51 @@ TEST_F(InetDownload, TimeOuts) {
   EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
+// A start makes several requests to one server in a row: they share one
+// connection while the server keeps it open, and a server that closed it,
+// after an answer or by going away, gets a new one. nginx answers /connection
+// with the serial number of the connection that asked.
+TEST_F(InetDownload, ConsecutiveDownloadsShareTheConnectionTheServerKeeps) {
+  NginxServer server(
+      "location = /connection { return 200 \"$connection\"; }\n"
+      "location = /closing { keepalive_timeout 0; return 200 \"$connection\"; }\n");
+  ASSERT_TRUE(server.running());
+  server.Put("files/small.txt", "small file");
+  enum Connection { kAny, kSame, kNew };  // against the one that served the last /connection or /closing
+  struct Row {
+    const char* name;
+    const char* path;
+    bool restartFirst;
+    Connection connection;
+  } rows[] = {
+      {"first", "/connection", false, kAny},
+      {"kept open", "/connection", false, kSame},
+      {"a file between", "/files/small.txt", false, kAny},
+      {"kept open past the file", "/connection", false, kSame},
+      {"answer that closes it", "/closing", false, kSame},
+      {"after the server closed it", "/connection", false, kNew},
+      {"after the server went away", "/connection", true, kAny},
+      {"kept open by the new server", "/connection", false, kSame},
+  };
+  std::string last;
+  for (const Row& row : rows) {
+    if (row.restartFirst) {
+      server.Stop();
+      ASSERT_TRUE(server.Start()) << row.name;
+    }
+    ASSERT_EQ(downloader_.Download(server.Url(row.path).c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0)
+        << row.name;
+    const std::string body = ReadFile(dir_ / "out.bin");
+    if (std::string(row.path) == "/files/small.txt") {
+      EXPECT_EQ(body, "small file") << row.name;
+      continue;
+    }
+    ASSERT_FALSE(body.empty()) << row.name;
+    if (row.connection != kAny) {
+      EXPECT_EQ(body == last, row.connection == kSame) << row.name << ": " << body;
+    }
+    last = body;
+  }
+}
+
 }  // namespace
