@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -91,10 +93,31 @@ int CINetDownLoad::TransferAndWait() {
   return kTimedOut;
 }
 
+long CINetDownLoad::HttpErrorAnswer(void* handle) {
+  CURL* easy = static_cast<CURL*>(handle);
+  const char* scheme = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return 0;
+  const std::string http = "http";
+  for (size_t i = 0; i < http.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(scheme[i])) != http[i]) return 0;  // stops at the NUL too
+  }
+  long code = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+  return code >= 400 ? code : 0;
+}
+
 size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<CINetDownLoad*>(self);
   if (!download) return 0;
   size_t bytes = size * count;
+  // An error answer's body is never kept. The library is not told to fail on
+  // error answers, because then it closes the connection; a short body is
+  // read past instead, and any other ends the transfer here.
+  if (HttpErrorAnswer(download->easy_)) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(static_cast<CURL*>(download->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length >= 0 && length <= kErrorBodyBytes ? bytes : 0;
+  }
   // Stop at the limit rather than holding a body that will never be written.
   const uint64_t held = static_cast<uint64_t>(download->body_.size()) + bytes;
   if (held >= download->maxSize_ || held > kMaxHeldBytes) {
@@ -129,12 +152,12 @@ void* CINetDownLoad::BeginTransfer() {
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CINetDownLoad::OnBody) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHeldBytes)) == CURLE_OK;
   if (!ready) {
     EndTransfer(easy, CURLE_FAILED_INIT, false);
     return nullptr;
   }
+  easy_ = easy;
   return easy;
 }
 
@@ -173,7 +196,13 @@ void CINetDownLoad::Transfer() {
 
 void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
   CURL* easy = static_cast<CURL*>(handle);
-  const CURLcode result = static_cast<CURLcode>(curlResult);
+  CURLcode result = static_cast<CURLcode>(curlResult);
+  // An error answer fails as the library's fail-on-error would have failed it
+  // at its head, whatever became of its body.
+  if (const long code = stopped ? 0 : HttpErrorAnswer(easy)) {
+    result = CURLE_HTTP_RETURNED_ERROR;
+    std::snprintf(errorText_.data(), errorText_.size(), "The requested URL returned error: %ld", code);
+  }
   // A body announced past what may be held is refused before it comes; at
   // or past the caller's maximum it is the caller's too-large case.
   if (result == CURLE_FILESIZE_EXCEEDED && maxSize_ <= kMaxHeldBytes) tooLarge_ = true;
@@ -195,6 +224,7 @@ void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
   curl_easy_cleanup(easy);
+  easy_ = nullptr;
 }
 
 int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {
