@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -95,13 +94,10 @@ int CINetDownLoad::TransferAndWait() {
 
 long CINetDownLoad::HttpErrorAnswer(void* handle) {
   CURL* easy = static_cast<CURL*>(handle);
-  const char* scheme = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return 0;
-  const std::string http = "http";
-  for (size_t i = 0; i < http.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(scheme[i])) != http[i]) return 0;  // stops at the NUL too
-  }
-  long code = 0;
+  // Only an HTTP answer has a version (also one a proxy gives for an FTP
+  // address); an FTP server's replies have none.
+  long version = 0, code = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version) != CURLE_OK || version == 0) return 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
   return code >= 400 ? code : 0;
 }
@@ -198,8 +194,13 @@ void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
   CURL* easy = static_cast<CURL*>(handle);
   CURLcode result = static_cast<CURLcode>(curlResult);
   // An error answer fails as the library's fail-on-error would have failed it
-  // at its head, whatever became of its body.
-  if (const long code = stopped ? 0 : HttpErrorAnswer(easy)) {
+  // at its head, whatever became of its body (these are the ways a transfer
+  // ends once a head has come).
+  const bool afterHead = result == CURLE_OK || result == CURLE_WRITE_ERROR ||
+                         result == CURLE_FILESIZE_EXCEEDED || result == CURLE_PARTIAL_FILE ||
+                         result == CURLE_RECV_ERROR || result == CURLE_OPERATION_TIMEDOUT ||
+                         result == CURLE_BAD_CONTENT_ENCODING;
+  if (const long code = afterHead && !stopped ? HttpErrorAnswer(easy) : 0) {
     result = CURLE_HTTP_RETURNED_ERROR;
     std::snprintf(errorText_.data(), errorText_.size(), "The requested URL returned error: %ld", code);
   }

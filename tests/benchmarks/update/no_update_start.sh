@@ -111,10 +111,11 @@ start() {
 }
 # Every file and folder under the game folder and the XDG folders with its
 # inode, size and modification time, but for what a start writes by design:
-# the launcher's and the update module's logs, the lobby content.
+# the launcher's log, the update module's log and the probe's downloads in
+# PatchTemp, the lobby content (the bulletin in Config, and Lobby).
 snapshot() {
   find "$game" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -printf '%p %i %s %T@\n' |
-    grep -v -E "^$game/Bin/(log|Config|Lobby)(/| )|^$game/Bin/LauncherCfg/PatchTemp(/| )" | sort
+    grep -v -E "^$game/Bin/(log|Lobby|LauncherCfg/PatchTemp)(/| )|^$game/Bin/Config(/Bulletin\.txt)? " | sort
 }
 
 echo "first start: installing the release into $game"
