@@ -101,13 +101,16 @@ launcher_running() {
   done
   return 1
 }
-# One start; "<wall s> <user s> <system s>" of the launcher process.
+# One start; "<wall s> <user s> <system s>" of the launcher process (the wall
+# time from the shell's clock: time's is in hundredths).
 start() {
-  (cd "$game/Bin" && /usr/bin/time -f '%e %U %S' -o "$D/time.txt" ./launcher.exe >/dev/null 2>"$D/stderr.txt") ||
+  local t0=$EPOCHREALTIME
+  (cd "$game/Bin" && /usr/bin/time -f '%U %S' -o "$D/time.txt" ./launcher.exe >/dev/null 2>"$D/stderr.txt") ||
     { echo "the launcher ended with $?" >&2; cat "$D/stderr.txt" >&2; exit 1; }
+  local t1=$EPOCHREALTIME
   i=0
   while launcher_running; do i=$((i+1)); [ $i -gt 1200 ] && { echo "a launcher is still running" >&2; exit 1; }; sleep 0.1; done
-  cat "$D/time.txt"
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(cat "$D/time.txt")"
 }
 # Every file and folder under the game folder and the XDG folders with its
 # inode, size and modification time, but for what a start writes by design:
@@ -143,7 +146,7 @@ sort -n "$D/runs.txt" | awk -v w="$waits_ms" -v n="$runs" '
   END {
     median = (n % 2) ? wall[(n + 1) / 2] : (wall[n / 2] + wall[n / 2 + 1]) / 2
     for (i = 1; i <= n; ++i) total += cpu[i]
-    printf "no-update start, %d runs: wall beyond the %d ms of waits: median %+.0f ms, best %+.0f ms\n",
+    printf "no-update start, %d runs: wall beyond the %d ms of waits: median %+.1f ms, best %+.1f ms\n",
       n, w, median * 1000 - w, wall[1] * 1000 - w
     printf "CPU seconds per start (user + system): mean %.3f\n", total / n
   }'
