@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -31,7 +32,13 @@ int CINetDownLoad::Init() {
   return 1;
 }
 
+CINetDownLoad::~CINetDownLoad() {
+  if (connections_) curl_multi_cleanup(static_cast<CURLM*>(connections_));
+}
+
 int CINetDownLoad::Uninit() {
+  if (connections_) curl_multi_cleanup(static_cast<CURLM*>(connections_));
+  connections_ = nullptr;
   curl_global_cleanup();
   return 1;
 }
@@ -85,10 +92,28 @@ int CINetDownLoad::TransferAndWait() {
   return kTimedOut;
 }
 
+long CINetDownLoad::HttpErrorAnswer(void* handle) {
+  CURL* easy = static_cast<CURL*>(handle);
+  // Only an HTTP answer has a version (also one a proxy gives for an FTP
+  // address); an FTP server's replies have none.
+  long version = 0, code = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version) != CURLE_OK || version == 0) return 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+  return code >= 400 ? code : 0;
+}
+
 size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* download = static_cast<CINetDownLoad*>(self);
   if (!download) return 0;
   size_t bytes = size * count;
+  // An error answer's body is never kept. The library is not told to fail on
+  // error answers, because then it closes the connection; a short body is
+  // read past instead, and any other ends the transfer here.
+  if (HttpErrorAnswer(download->easy_)) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(static_cast<CURL*>(download->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length >= 0 && length <= kErrorBodyBytes ? bytes : 0;
+  }
   // Stop at the limit rather than holding a body that will never be written.
   const uint64_t held = static_cast<uint64_t>(download->body_.size()) + bytes;
   if (held >= download->maxSize_ || held > kMaxHeldBytes) {
@@ -123,22 +148,25 @@ void* CINetDownLoad::BeginTransfer() {
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CINetDownLoad::OnBody) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHeldBytes)) == CURLE_OK;
   if (!ready) {
     EndTransfer(easy, CURLE_FAILED_INIT, false);
     return nullptr;
   }
+  easy_ = easy;
   return easy;
 }
 
-// Runs on the transfer thread. The easy handle goes through a multi handle of
-// its own so that the waiting caller can wake it up and stop it.
+// Runs on the transfer thread. The easy handle goes through a multi handle so
+// that the waiting caller can wake it up and stop it; the multi handle holds
+// the connections that the next transfer reuses (a server that closed one in
+// the meantime gets a new one).
 void CINetDownLoad::Transfer() {
   CURL* easy = static_cast<CURL*>(BeginTransfer());
   if (!easy) return;
   CURLcode result = CURLE_FAILED_INIT;
-  CURLM* multi = curl_multi_init();
+  if (!connections_) connections_ = curl_multi_init();
+  CURLM* multi = static_cast<CURLM*>(connections_);
   if (multi && curl_multi_add_handle(multi, easy) == CURLM_OK) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -159,13 +187,23 @@ void CINetDownLoad::Transfer() {
     }
     curl_multi_remove_handle(multi, easy);
   }
-  if (multi) curl_multi_cleanup(multi);
   EndTransfer(easy, cancel_ ? CURLE_ABORTED_BY_CALLBACK : result, cancel_);
 }
 
 void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
   CURL* easy = static_cast<CURL*>(handle);
-  const CURLcode result = static_cast<CURLcode>(curlResult);
+  CURLcode result = static_cast<CURLcode>(curlResult);
+  // An error answer fails as the library's fail-on-error would have failed it
+  // at its head, whatever became of its body (these are the ways a transfer
+  // ends once a head has come).
+  const bool afterHead = result == CURLE_OK || result == CURLE_WRITE_ERROR ||
+                         result == CURLE_FILESIZE_EXCEEDED || result == CURLE_PARTIAL_FILE ||
+                         result == CURLE_RECV_ERROR || result == CURLE_OPERATION_TIMEDOUT ||
+                         result == CURLE_BAD_CONTENT_ENCODING;
+  if (const long code = afterHead && !stopped ? HttpErrorAnswer(easy) : 0) {
+    result = CURLE_HTTP_RETURNED_ERROR;
+    std::snprintf(errorText_.data(), errorText_.size(), "The requested URL returned error: %ld", code);
+  }
   // A body announced past what may be held is refused before it comes; at
   // or past the caller's maximum it is the caller's too-large case.
   if (result == CURLE_FILESIZE_EXCEEDED && maxSize_ <= kMaxHeldBytes) tooLarge_ = true;
@@ -187,6 +225,7 @@ void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
   curl_easy_cleanup(easy);
+  easy_ = nullptr;
 }
 
 int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {

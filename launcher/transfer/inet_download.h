@@ -22,6 +22,9 @@ class CINetDownLoad final : public IDownLoad {
   static constexpr uint32_t kTransferTimeoutMs = 120000;  // the library's own limit
   static constexpr uint32_t kWaitMs = 120010;             // how long Download waits for it
   static constexpr size_t kPieceSize = 8192;
+  // An HTTP error answer's body up to this size, announced, is read to its end
+  // (and dropped) so that the connection serves the next request.
+  static constexpr int64_t kErrorBodyBytes = 64 * 1024;
   // The most a body may hold in memory whatever the maximum size says: the
   // largest document a caller reads (the XML loader's limit); launcher files
   // are far smaller.
@@ -30,9 +33,10 @@ class CINetDownLoad final : public IDownLoad {
   CINetDownLoad() = default;
   CINetDownLoad(const CINetDownLoad&) = delete;
   CINetDownLoad& operator=(const CINetDownLoad&) = delete;
-  ~CINetDownLoad() = default;
+  ~CINetDownLoad();
 
   int Init() override;
+  // Closes the connections kept for the next transfer.
   int Uninit() override;
   // The four trailing arguments are ignored.
   int Download(const char* url, const char* localPath, uint32_t* size, int reserved, int rangeStart,
@@ -70,11 +74,14 @@ class CINetDownLoad final : public IDownLoad {
   int TransferAndWait();
   int WriteOut(const std::string& localPath, uint32_t* size);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  // The HTTP status of an error answer on the easy handle, else 0.
+  static long HttpErrorAnswer(void* easy);
 
   uint64_t written_ = 0;  // bytes written to the file so far
   std::string url_;
   uint32_t maxSize_ = 0xFFFFFFFF;
   std::string body_;
+  void* easy_ = nullptr;    // the running transfer's easy handle
   bool tooLarge_ = false;   // the body reached maxSize_; the transfer was stopped there
   bool overLimit_ = false;  // the body passed kMaxHeldBytes; the transfer failed
   uint32_t status_ = 200;
@@ -91,4 +98,7 @@ class CINetDownLoad final : public IDownLoad {
   bool done_ = false;
   std::atomic<bool> cancel_{false};
   void* multi_ = nullptr;  // the transfer's multi handle while it runs, to wake it
+  // Outlives each transfer so that the next one to the same server reuses
+  // its connection; only one transfer thread at a time drives it.
+  void* connections_ = nullptr;
 };

@@ -80,8 +80,14 @@ std::string OneLine(const std::string& s) {
   return out;
 }
 
-bool WriteNative(const std::string& native, const std::string& body) {
+// Every start registers again: a file that already holds the body is left
+// alone, so that a start changes nothing on disk. `changed` tells whether it
+// was written.
+bool WriteNative(const std::string& native, const std::string& body, bool& changed) {
   std::string path = FromNativePath(native);
+  std::string present;
+  changed = !fs::ReadWholeFile(path, present, body.size() + 1) || present != body;
+  if (!changed) return true;
   size_t slash = path.find_last_of('\\');
   if (slash != std::string::npos && !fs::CreateDirs(path.substr(0, slash))) return false;
   return fs::WriteFileAtomic(path, body);
@@ -176,15 +182,18 @@ bool RegisterFileAssociation(const FileAssociation& a) {
   std::string list;
   fs::ReadWholeFile(FromNativePath(listPath), list, 1 << 20);
 
-  bool ok = WriteNative(dataHome + "/mime/packages/" + stem + ".xml", xml) &&
-            WriteNative(dataHome + "/applications/" + stem + ".desktop", desktop) &&
-            WriteNative(listPath, WithDefault(list, mime, stem + ".desktop"));
+  bool typeChanged = false, entryChanged = false, listChanged = false;
+  bool ok = WriteNative(dataHome + "/mime/packages/" + stem + ".xml", xml, typeChanged) &&
+            WriteNative(dataHome + "/applications/" + stem + ".desktop", desktop, entryChanged) &&
+            WriteNative(listPath, WithDefault(list, mime, stem + ".desktop"), listChanged);
   if (!ok) {
     std::fprintf(stderr, "file association %s: cannot write under %s\n", a.extension.c_str(),
                  dataHome.c_str());
     return false;
   }
-  // The glob takes effect once the user's MIME cache is rebuilt.
+  // The glob takes effect once the user's MIME cache is rebuilt; an unchanged
+  // type with a cache in place needs no rebuild.
+  if (!typeChanged && fs::Exists(FromNativePath(dataHome + "/mime/mime.cache"))) return true;
   Process update;
   if (update.Start("\\usr\\bin\\update-mime-database", {dataHome + "/mime"})) {
     int code = 0;

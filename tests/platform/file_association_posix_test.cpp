@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/file_association.h"
 #include "platform/path.h"
@@ -92,6 +94,72 @@ TEST_F(FileAssociationTest, AFreshUserGetsAListWithTheDefault) {
   EXPECT_EQ(ReadFile(dir_ / "config/mimeapps.list"),
             "[Default Applications]\napplication/x-other-type=vesk-other-type.desktop\n");
   EXPECT_EQ(ReadFile(dir_ / "data/applications/vesk-other-type.desktop").find("Icon="), std::string::npos);
+}
+
+// What a file is on disk: a rewrite through a new file shows as another
+// inode, one in place as another modification time.
+struct FileState {
+  bool exists = false;
+  ino_t inode = 0;
+  timespec modified{};
+  bool operator==(const FileState& o) const {
+    return exists == o.exists && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_ino, st.st_mtim};
+}
+
+// A start registers again. Only what differs from the wanted bytes is
+// written, and the MIME cache is rebuilt only for a changed type or a
+// missing cache, so that a start with nothing to change writes nothing.
+TEST_F(FileAssociationTest, RegisteringAgainWritesOnlyWhatDiffers) {
+  const bool hasTool = access("/usr/bin/update-mime-database", X_OK) == 0;
+  const std::string kType = "data/mime/packages/vesk-quorl-patch-file.xml";
+  const std::string kEntry = "data/applications/vesk-quorl-patch-file.desktop";
+  const std::string kList = "config/mimeapps.list";
+  const std::string kCache = "data/mime/mime.cache";
+  struct Row {
+    const char* name;
+    std::string altered;  // cut short (the cache: removed) before registering again
+    bool cacheRebuilt;
+  };
+  const Row rows[] = {
+      {"nothing", "", false}, {"type", kType, true},   {"entry", kEntry, false},
+      {"list", kList, false}, {"cache", kCache, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string home = dir_ / row.name;
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    platform::FileAssociation a{".xpack", "QUORL_PATCH_FILE", kDescriptionGbk, "\\opt\\launcher.exe", ""};
+    ASSERT_TRUE(platform::RegisterFileAssociation(a));
+
+    std::map<std::string, std::string> wanted;
+    for (const std::string& f : {kType, kEntry, kList}) wanted[f] = ReadFile(home + "/" + f);
+    if (row.altered == kCache) {
+      ASSERT_EQ(unlink((home + "/" + kCache).c_str()) == 0, hasTool);
+    } else if (!row.altered.empty()) {
+      const std::string& bytes = wanted[row.altered];
+      WriteFile(home + "/" + row.altered, bytes.substr(0, bytes.size() - 2));
+    }
+    std::map<std::string, FileState> before;
+    for (const std::string& f : {kType, kEntry, kList, kCache}) before[f] = StateOf(home + "/" + f);
+
+    ASSERT_TRUE(platform::RegisterFileAssociation(a));
+    for (const std::string& f : {kType, kEntry, kList}) {
+      EXPECT_EQ(ReadFile(home + "/" + f), wanted[f]) << f;
+      EXPECT_EQ(StateOf(home + "/" + f) == before[f], f != row.altered) << f;
+    }
+    if (hasTool) {
+      EXPECT_EQ(StateOf(home + "/" + kCache) == before[kCache], !row.cacheRebuilt);
+    }
+  }
 }
 
 }  // namespace

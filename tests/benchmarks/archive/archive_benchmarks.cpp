@@ -1,6 +1,9 @@
 // Throughput of installing update files into packs and of organising a pack,
 // each next to its floor measured in the same rounds: cp of the same bytes on
-// the same file system. The data lives in a temporary folder removed at the end.
+// the same file system (for organising, cp and an fsync of the copy: the
+// organiser renames its new pack into place, which makes the file system
+// flush it first, so only a durable copy does the same work). The data lives in a temporary folder removed at
+// the end.
 //
 //   build/bin/archive_benchmarks [--benchmark_filter=...]
 //
@@ -8,6 +11,7 @@
 // stored as delivered and never inflated, so the stream's content does not
 // change the work.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -50,6 +54,14 @@ void Shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
+// cp, then the copy flushed to the disk.
+void DurableCopy(const char* from, const char* to) {
+  Shell(std::string("cp ") + from + " " + to);
+  int fd = open(to, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) std::fprintf(stderr, "failed: fsync %s\n", to);
+  if (fd >= 0) close(fd);
+}
+
 void ReportPeakMemory(benchmark::State& state) {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
@@ -89,14 +101,15 @@ class InFolder {
   std::filesystem::path previous_;
 };
 
-// Runs `ours` and then `floor` on the same bytes in every round, each after
-// its own preparation and a sync so that neither pays for the other's
-// writeback; reports both throughputs and ours as a share of the floor. The
+// Runs `ours` and then `floor` (named `floorName` in the counters) on the same
+// bytes in every round, each after its own preparation and a sync so that
+// neither pays for the other's writeback; reports both throughputs and ours as
+// a share of the floor. The
 // floor's output is removed before ours runs too, so that both find the
 // pages of a just deleted file to write into.
 template <typename Prepare, typename Ours, typename PrepareFloor, typename Floor>
-void Paired(benchmark::State& state, int64_t bytes, Prepare prepare, Ours ours, PrepareFloor prepareFloor,
-            Floor floor) {
+void Paired(benchmark::State& state, const std::string& floorName, int64_t bytes, Prepare prepare, Ours ours,
+            PrepareFloor prepareFloor, Floor floor) {
   using Clock = std::chrono::steady_clock;
   double oursSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
@@ -116,8 +129,8 @@ void Paired(benchmark::State& state, int64_t bytes, Prepare prepare, Ours ours, 
   }
   double mib = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
   state.counters["ours_MiB/s"] = mib / oursSeconds;
-  state.counters["cp_MiB/s"] = mib / floorSeconds;
-  state.counters["percent_of_cp"] = 100.0 * floorSeconds / oursSeconds;
+  state.counters[floorName + "_MiB/s"] = mib / floorSeconds;
+  state.counters["percent_of_" + floorName] = 100.0 * floorSeconds / oursSeconds;
   ReportPeakMemory(state);
 }
 
@@ -126,7 +139,7 @@ void BM_InstallUpdateFiles(benchmark::State& state) {
   CPackageInstaller installer;
   installer.SetBaseFolder("LauncherCfg\\PatchTemp\\");
   Paired(
-      state, int64_t{kUpdateFiles} * kUpdateFileSize,
+      state, "cp", int64_t{kUpdateFiles} * kUpdateFileSize,
       [] {
         RemovePacks();
         platform::fs::WriteFileAtomic("Data.vsk", "");
@@ -158,7 +171,7 @@ void MakeLargePack() {
 void BM_CompactPack(benchmark::State& state) {
   InFolder folder("organise");
   Paired(
-      state, int64_t{kPackEntries} * kPackEntrySize, [] { std::filesystem::remove("tempData0.vsk"); },
+      state, "cp", int64_t{kPackEntries} * kPackEntrySize, [] { std::filesystem::remove("tempData0.vsk"); },
       [] {
         ResourcePack pack;
         bool ok = pack.OpenPack(0) && pack.LoadDirectory() && pack.CompactInto(0);
@@ -174,8 +187,9 @@ void BM_OrganisePack(benchmark::State& state) {
   CPackageInstaller installer;
   // Organising leaves the same live entries, so every round has the same work.
   Paired(
-      state, int64_t{kPackEntries} * kPackEntrySize, [] {}, [&] { return installer.OrganisePacks(); },
-      [] { std::filesystem::remove("copy.vsk"); }, [] { Shell("cp Data.vsk copy.vsk"); });
+      state, "durable_cp", int64_t{kPackEntries} * kPackEntrySize, [] {},
+      [&] { return installer.OrganisePacks(); }, [] { std::filesystem::remove("copy.vsk"); },
+      [] { DurableCopy("Data.vsk", "copy.vsk"); });
   std::filesystem::remove("copy.vsk");
 }
 

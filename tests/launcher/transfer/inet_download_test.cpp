@@ -144,6 +144,43 @@ TEST_F(InetDownload, EndlessBodyStopsAtTheLimit) {
   EXPECT_EQ(ReadFile(dir_ / "out.bin"), "");
 }
 
+// An error answer fails at once with its status, whatever its body does:
+// one that streams on is not waited for, one cut short still counts as the
+// server's answer.
+TEST_F(InetDownload, ErrorAnswersFailWithTheirStatusWhateverTheirBody) {
+  struct Row {
+    const char* name;
+    std::string head;  // the body follows: `bodyBytes` bytes, or chunks without end
+    int bodyBytes;
+    uint32_t answer;
+  } rows[] = {
+      {"short body", "HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\n", 5, 403},
+      {"body cut short", "HTTP/1.1 500 Oops\r\nContent-Length: 1000\r\n\r\n", 10, 500},
+      {"body without end", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n", -1, 404},
+      {"body past the held size", "HTTP/1.1 503 Busy\r\nContent-Length: 1000000\r\n\r\n", 100000, 503},
+  };
+  for (const Row& row : rows) {
+    RawServer server([&row](int fd) {
+      RawServer::ReadRequestHead(fd);
+      RawServer::SendAll(fd, row.head);
+      if (row.bodyBytes >= 0) {
+        RawServer::SendAll(fd, std::string(static_cast<size_t>(row.bodyBytes), 'e'));
+        shutdown(fd, SHUT_RDWR);
+        return;
+      }
+      const std::string chunk = "4000\r\n" + std::string(0x4000, 'e') + "\r\n";
+      while (RawServer::SendAll(fd, chunk)) {
+      }
+    });
+    WriteFile(dir_ / "out.bin", kOldContents);
+    downloader_.SetTimeLimits(60000, 30000);  // a body waited for would end in the wait limit (10)
+    EXPECT_EQ(downloader_.Download(server.Url("/a.xml").c_str(), "out.bin", nullptr, 0, 0, 0, 0), 0x12C)
+        << row.name;
+    EXPECT_EQ(downloader_.LastAnswer(), row.answer) << row.name;
+    EXPECT_EQ(ReadFile(dir_ / "out.bin"), kOldContents) << row.name;
+  }
+}
+
 // Without a limit of the caller's, a body is held only up to what any caller
 // can read: one announced past it is refused at once, one that streams past
 // it is cut there; the transfer fails and the old file stays.
@@ -279,6 +316,57 @@ TEST_F(InetDownload, TimeOuts) {
     EXPECT_EQ(silent.connections(), 2);
   }
   EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+// A start makes several requests to one server in a row: they share one
+// connection while the server keeps it open, and a server that closed it,
+// after an answer or by going away, gets a new one. nginx answers /connection
+// with the serial number of the connection that asked.
+TEST_F(InetDownload, ConsecutiveDownloadsShareTheConnectionTheServerKeeps) {
+  NginxServer server(
+      "location = /connection { return 200 \"$connection\"; }\n"
+      "location = /closing { keepalive_timeout 0; return 200 \"$connection\"; }\n");
+  ASSERT_TRUE(server.running());
+  server.Put("files/small.txt", "small file");
+  enum Connection { kAny, kSame, kNew };  // against the one that served the last /connection or /closing
+  struct Row {
+    const char* name;
+    const char* path;
+    bool restartFirst;
+    int result;
+    Connection connection;
+  } rows[] = {
+      {"first", "/connection", false, 0, kAny},
+      {"kept open", "/connection", false, 0, kSame},
+      {"a file between", "/files/small.txt", false, 0, kAny},
+      {"kept open past the file", "/connection", false, 0, kSame},
+      {"an error answer between", "/files/missing.txt", false, 0x12C, kAny},
+      {"kept open past the error answer", "/connection", false, 0, kSame},
+      {"answer that closes it", "/closing", false, 0, kSame},
+      {"after the server closed it", "/connection", false, 0, kNew},
+      {"after the server went away", "/connection", true, 0, kAny},
+      {"kept open by the new server", "/connection", false, 0, kSame},
+  };
+  std::string last;
+  for (const Row& row : rows) {
+    if (row.restartFirst) {
+      server.Stop();
+      ASSERT_TRUE(server.Start()) << row.name;
+    }
+    WriteFile(dir_ / "out.bin", kOldContents);
+    ASSERT_EQ(downloader_.Download(server.Url(row.path).c_str(), "out.bin", nullptr, 0, 0, 0, 0), row.result)
+        << row.name;
+    const std::string body = ReadFile(dir_ / "out.bin");
+    if (std::string(row.path).find("/files/") == 0) {
+      EXPECT_EQ(body, row.result == 0 ? "small file" : kOldContents) << row.name;
+      continue;
+    }
+    ASSERT_FALSE(body.empty()) << row.name;
+    if (row.connection != kAny) {
+      EXPECT_EQ(body == last, row.connection == kSame) << row.name << ": " << body;
+    }
+    last = body;
+  }
 }
 
 }  // namespace
