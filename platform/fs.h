@@ -30,6 +30,9 @@ bool IsFile(const std::string& path);
 // Whether the last component of `path` is a symbolic link (not followed); on
 // Windows every reparse point (symbolic link, junction) counts as one.
 bool IsLink(const std::string& path);
+// A second name `link` for the file `existing` (a hard link); false where
+// the file system has none, or across file systems.
+bool HardLink(const std::string& existing, const std::string& link);
 // Size in bytes; -1 when the file does not exist or is not a regular file.
 int64_t FileSize(const std::string& path);
 

@@ -18,6 +18,13 @@ _tstringA PackFileName(int index) {
   return name;
 }
 
+_tstringA RetiredPackName(int index) {
+  if (index < 0 || !IsValidPackIndex(index)) return {};
+  char name[32];
+  std::snprintf(name, sizeof name, "retiredData%d.vsk", index);
+  return name;
+}
+
 std::string PackHeaderText(int index) {
   char text[32];
   std::snprintf(text, sizeof text, "DATA%d.0", index + 1);

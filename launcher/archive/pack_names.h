@@ -13,6 +13,9 @@ namespace pack_names {
 // for pack k). Empty for any other index.
 _tstringA PackFileName(int index);
 bool IsValidPackIndex(int index);
+// "retiredData0.vsk".."retiredData3.vsk": the second name an old pack 0..3
+// keeps while its blocks are freed after organising.
+_tstringA RetiredPackName(int index);
 
 // "DATA%d.0" with index + 1: DATA1.0 for Data.vsk, DATA-3.0 for tempData0.vsk.
 std::string PackHeaderText(int index);

@@ -7,7 +7,9 @@
 
 namespace fs = platform::fs;
 
-bool CPackageInstaller::ReplacePack(int index) {
+bool CPackageInstaller::ReplacePack(int index) { return PutPackInPlace(index, nullptr); }
+
+bool CPackageInstaller::PutPackInPlace(int index, std::vector<std::string>* retiring) {
   if (index < 0) {
     _tstringA temporary = pack_names::PackFileName(index);
     if (!fs::Exists(temporary) || fs::DeleteFile(temporary)) return true;
@@ -17,14 +19,32 @@ bool CPackageInstaller::ReplacePack(int index) {
   // Renamed over the old pack in one step: there is no moment without a pack.
   _tstringA temporary = pack_names::PackFileName(index - 4);
   _tstringA pack = pack_names::PackFileName(index);
-  if (fs::MoveFile(temporary, pack)) return true;
+  // With `retiring`, the old pack keeps a second name through the rename,
+  // which then frees nothing; its blocks are freed later, off the player's
+  // path.
+  const _tstringA retired = pack_names::RetiredPackName(index);
+  bool kept = false;
+  if (retiring) {
+    fs::DeleteFile(retired);
+    kept = fs::IsFile(pack) && fs::HardLink(pack, retired);
+  }
+  if (fs::MoveFile(temporary, pack)) {
+    if (kept) retiring->push_back(fs::CurrentDir() + "\\" + retired);
+    return true;
+  }
+  if (kept) fs::DeleteFile(retired);
   Report(temporary + ": cannot replace " + pack + " (" + platform::ErrorText(platform::LastError()) + ")");
   return false;
 }
 
 void CPackageInstaller::DeleteTemporaryPacks() {
   for (int index = -4; index < 0; ++index) ReplacePack(index);
+  // Old packs a cut-off run did not get to free (this run's are freed first).
+  retired_->Wait();
+  for (int index = 0; index < kPackCount; ++index) fs::DeleteFile(pack_names::RetiredPackName(index));
 }
+
+void CPackageInstaller::WaitForRetiredPacks() { retired_->Wait(); }
 
 bool CPackageInstaller::OrganisePacks() {
   // Left by a run that was cut off: a temporary pack is loaded, not made new.
@@ -38,7 +58,9 @@ bool CPackageInstaller::OrganisePacks() {
     ok = pack.OpenPack(a) && pack.LoadDirectory() && pack.CompactInto(a, progress_);
     if (!pack.ClosePack()) ok = false;
   }
-  for (int a = 0; ok && a < kPackCount; ++a) ok = ReplacePack(a);
+  std::vector<std::string> retiring;
+  for (int a = 0; ok && a < kPackCount; ++a) ok = PutPackInPlace(a, &retiring);
+  retired_->DeleteInBackground(retiring);
   if (ok) return true;
 
   DeleteTemporaryPacks();

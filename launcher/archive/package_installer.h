@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/tstring.h"
+#include "launcher/archive/retired_files.h"
 #include "launcher/archive/update_file.h"
 
 class ResourcePack;
@@ -43,6 +45,9 @@ class CPackageInstaller {
   // Index >= 0: renames temporary pack `index` over the pack, in one step.
   // Index < 0: deletes temporary pack index + 4.
   bool ReplacePack(int index);
+  // The old packs of the last organising are freed on a thread of their own;
+  // this waits until they are.
+  void WaitForRetiredPacks();
 
  private:
   enum class Outcome { kInstalled, kSkipped, kFailed };
@@ -52,6 +57,9 @@ class CPackageInstaller {
   bool InstallLooseFile(const _tstringA& name, const UpdateFile& file);
   bool FailLooseFile(const std::string& target);
   void DeleteTemporaryPacks();
+  // ReplacePack; with `retiring`, an old pack is kept under its retired
+  // name, added there, instead of being freed by the rename.
+  bool PutPackInPlace(int index, std::vector<std::string>* retiring);
   void Report(const std::string& text) const;
 
   _tstringA baseFolder_;
@@ -59,4 +67,5 @@ class CPackageInstaller {
   MessageCallback message_;
   MessageBoxCallback messageBox_;
   ProgressCallback progress_;
+  std::shared_ptr<RetiredFiles> retired_ = std::make_shared<RetiredFiles>();
 };

@@ -185,6 +185,10 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
   return ::rename(ToNativePath(from).c_str(), nativeTo.c_str()) == 0;
 }
 
+bool HardLink(const std::string& existing, const std::string& link) {
+  return ::link(ToNativePath(existing).c_str(), ToNativePath(link).c_str()) == 0;
+}
+
 bool DeleteFile(const std::string& path) {
   std::string native = ToNativePath(path);
   // A link is removed whatever the file it names allows.

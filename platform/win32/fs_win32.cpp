@@ -279,6 +279,10 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
   return MoveFileExW(W(Wide(from)), W(wideTo), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool HardLink(const std::string& existing, const std::string& link) {
+  return CreateHardLinkW(W(Wide(link)), W(Wide(existing)), nullptr) != 0;
+}
+
 bool DeleteFile(const std::string& path) {
   const WString wide = Wide(path);
   // A link is removed whatever the file it names allows.

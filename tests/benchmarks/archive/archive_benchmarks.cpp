@@ -188,7 +188,13 @@ void BM_OrganisePack(benchmark::State& state) {
   // Organising leaves the same live entries, so every round has the same work.
   Paired(
       state, "durable_cp", int64_t{kPackEntries} * kPackEntrySize, [] {},
-      [&] { return installer.OrganisePacks(); }, [] { std::filesystem::remove("copy.vsk"); },
+      [&] { return installer.OrganisePacks(); },
+      [&] {
+        // The old pack is freed on a thread of its own after organising
+        // returns; the copy is timed once that is done.
+        installer.WaitForRetiredPacks();
+        std::filesystem::remove("copy.vsk");
+      },
       [] { DurableCopy("Data.vsk", "copy.vsk"); });
   std::filesystem::remove("copy.vsk");
 }

@@ -82,10 +82,14 @@ TEST_F(OrganiserTest, PacksKeepOnlyLiveEntriesInNameOrder) {
   const std::vector<Live> pack1 = {{"..\\vq\\x", Noise(50, 4), 51}, {"..\\dq\\old", Noise(60, 5), 61}};
   CraftMessyPack("Data.vsk", pack0);
   CraftMessyPack("Data1.vsk", pack1);
-  // Left by an organising run that was cut off; its entries must not appear.
+  // Left by an organising run that was cut off; its entries must not appear,
+  // and an old pack it did not get to free is freed now.
   pack_bytes::Craft("tempData1.vsk", {{"..\\leftover", kDataStart, "junk", 4}});
+  testing_support::WriteFile("retiredData2.vsk", "old pack of a cut-off run");
 
   ASSERT_TRUE(installer_.OrganisePacks());
+  // The old packs are freed on a thread of their own.
+  installer_.WaitForRetiredPacks();
 
   const std::vector<std::pair<std::string, std::vector<Live>>> expected = {
       {"Data.vsk", pack0}, {"Data1.vsk", pack1}, {"Data2.vsk", {}}, {"Data3.vsk", {}}};
@@ -105,7 +109,10 @@ TEST_F(OrganiserTest, PacksKeepOnlyLiveEntriesInNameOrder) {
     EXPECT_EQ(raw.size, live.empty() ? 50u : offset);
   }
   std::map<std::string, std::string> files = Snapshot();
-  for (const auto& [name, bytes] : files) EXPECT_EQ(name.find("temp"), std::string::npos) << name;
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(name.find("temp"), std::string::npos) << name;
+    EXPECT_EQ(name.find("retired"), std::string::npos) << name;
+  }
   EXPECT_EQ(files.size(), 4u);
   const std::vector<std::pair<int, int>> progress = {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {1, 2}, {2, 2}};
   EXPECT_EQ(progress_, progress);
