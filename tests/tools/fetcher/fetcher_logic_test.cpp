@@ -1,5 +1,6 @@
-// The downloader's logic without the network: the streaming check of update
-// files, URLs and names from the list, the speed limit and its settings.
+// The downloader's logic without the network: the checks of update files
+// (streaming and whole), URLs and names from the list, the speed limit and
+// its settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "tools/fetcher/speed_limit.h"
 #include "tools/fetcher/transfer_bounds.h"
 #include "tools/fetcher/update_file_verifier.h"
+#include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
 
@@ -53,6 +55,23 @@ TEST(UpdateFileVerifier, ChecksTheContentWhateverThePieces) {
       {"nothing", "", Md5Hex(""), Result::kTooShort},
   };
   for (const Row& r : rows) {
+    // Whole: inflated in one call, or (content above the bound) streamed.
+    for (size_t bound : {size_t{1} << 20, size_t{1000}}) {
+      SCOPED_TRACE(std::string(r.name) + ", whole, content bound " + std::to_string(bound));
+      WholeUpdateFileCheck check(bound);
+      std::string md5;
+      const Result got =
+          check.Check(reinterpret_cast<const unsigned char*>(r.file.data()), r.file.size(), r.md5, md5);
+      if (r.expected == Result::kBadStream && std::string(r.name) == "a flipped byte") {
+        EXPECT_NE(got, Result::kOk);
+      } else {
+        EXPECT_EQ(got, r.expected) << UpdateFileVerifier::Describe(got);
+      }
+      UpdateFileVerifier streamed;
+      streamed.Feed(r.file.data(), r.file.size());
+      EXPECT_EQ(got, streamed.Finish(r.md5));
+      EXPECT_EQ(md5, streamed.ContentMd5());
+    }
     for (size_t piece : {size_t{1} << 30, size_t{4096}, size_t{3}}) {
       if (piece == 3 && r.file.size() > 20000) piece = 997;  // still uneven, not slow
       SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
@@ -69,6 +88,54 @@ TEST(UpdateFileVerifier, ChecksTheContentWhateverThePieces) {
       EXPECT_EQ(verifier.BytesFed(), r.file.size());
     }
   }
+}
+
+// Damaged files of every kind get the same verdict, and the same content
+// MD5, checked whole as streamed: the one-call inflate must refuse all that
+// zlib refuses, and a refusal must still be named as zlib names it.
+TEST(WholeUpdateFileCheck, DamagedFilesGetTheStreamingVerdict) {
+  std::vector<std::string> contents = {Content(70000, 3), std::string(50000, 'a'), Content(3000, 9)};
+  std::mt19937 random(5);
+  int checked = 0, ok = 0;
+  for (const std::string& content : contents) {
+    const std::string good = UpdateFile(content);
+    for (int round = 0; round < 300; ++round) {
+      std::string file = good;
+      const size_t at = random() % file.size();
+      switch (round % 5) {
+        case 0:  // one byte changed, often in the headers or block headers
+          file[at < 40 ? at : at % 40] = static_cast<char>(random());
+          break;
+        case 1:
+          file[at] = static_cast<char>(file[at] ^ (1 << (random() % 8)));
+          break;
+        case 2:
+          file.resize(at);
+          break;
+        case 3:
+          file.insert(at, 1, static_cast<char>(random()));
+          break;
+        case 4:  // the stated size, or the Adler-32 at the end
+          file[(random() % 2) ? random() % 4 : file.size() - 1 - random() % 4] ^= 1;
+          break;
+      }
+      SCOPED_TRACE("content " + std::to_string(content.size()) + ", round " + std::to_string(round));
+      UpdateFileVerifier streamed;
+      streamed.Feed(file.data(), file.size());
+      const Result expected = streamed.Finish(Md5Hex(content));
+      WholeUpdateFileCheck check(1 << 20);
+      std::string md5;
+      const Result got =
+          check.Check(reinterpret_cast<const unsigned char*>(file.data()), file.size(), Md5Hex(content), md5);
+      EXPECT_EQ(got, expected) << UpdateFileVerifier::Describe(got) << " vs "
+                               << UpdateFileVerifier::Describe(expected);
+      EXPECT_EQ(md5, streamed.ContentMd5());
+      ++checked;
+      ok += got == Result::kOk;
+    }
+  }
+  // Mostly refusals: the damage reaches the checks.
+  EXPECT_LT(ok, checked / 4);
 }
 
 TEST(FetchList, UrlsFromTheBaseAndTheDownloadName) {
