@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "launcher/update/fetcher_contract.h"
-#include "platform/path.h"
 #include "tools/fetcher/fetcher_log.h"
 
 namespace {
@@ -99,8 +98,6 @@ TransferSession::End TransferSession::Run() {
   const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   verify_ = std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); }, verifiers,
                                            options_.wholeVerifyBytes);
-  // Many files in few folders: each folder is read once to match names without case.
-  platform::PathLookupScope paths;
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
              list_.baseUrl.c_str(), options_.maxTransfers,
              static_cast<unsigned long long>(options_.speedLimitBytes));
