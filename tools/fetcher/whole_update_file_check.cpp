@@ -34,10 +34,8 @@ WholeUpdateFileCheck::Result WholeUpdateFileCheck::Check(const unsigned char* fi
     // the streaming check names it.
     if (inflate_.Run(file + 4, size - 4, out_.get(), stated, used, produced)) {
       if (used < size - 4) return Result::kTrailingBytes;
-      VerifyDigest digest;
-      if (!digest.Ready()) return Result::kBadStream;
-      digest.Update(out_.get(), produced);
-      contentMd5 = digest.FinalHex();
+      contentMd5 = WholeContentMd5(out_.get(), produced);
+      if (contentMd5.empty()) return Result::kBadStream;
       if (produced != stated) return Result::kSizeMismatch;
       return UpdateFileVerifier::SameMd5Text(contentMd5, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
     }
