@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "tests/support/temp_dir.h"
@@ -13,6 +16,7 @@
 #include "tools/fetcher/speed_limit.h"
 #include "tools/fetcher/transfer_bounds.h"
 #include "tools/fetcher/update_file_verifier.h"
+#include "tools/fetcher/verify_worker.h"
 #include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
@@ -136,6 +140,66 @@ TEST(WholeUpdateFileCheck, DamagedFilesGetTheStreamingVerdict) {
   }
   // Mostly refusals: the damage reaches the checks.
   EXPECT_LT(ok, checked / 4);
+}
+
+// Files on disk, checked by the worker's threads: whole when they fit its
+// memory, streamed from the file when they do not, with the same outcomes.
+TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  const std::string content = Content(300000, 4);
+  const std::string good = UpdateFile(content);
+  struct Row {
+    const char* name;
+    std::string bytes;  // written to the file; none for "missing"
+    std::string md5;
+    Result expected;
+  } rows[] = {
+      {"good", good, Md5Hex(content), Result::kOk},
+      {"another md5", good, Md5Hex("x"), Result::kMd5Mismatch},
+      {"cut short", good.substr(0, good.size() / 2), Md5Hex(content), Result::kUnfinishedStream},
+      {"bytes after the stream", good + "!", Md5Hex(content), Result::kTrailingBytes},
+      {"empty file", "", Md5Hex(""), Result::kTooShort},
+      {"missing", "", Md5Hex(""), Result::kTooShort},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i)
+    if (std::string(rows[i].name) != "missing")
+      testing_support::WriteFile("f" + std::to_string(i), rows[i].bytes);
+  // 64 KiB holds no 300 KB file: those are streamed.
+  for (uint64_t memory : {uint64_t{16} << 20, uint64_t{64} << 10}) {
+    for (size_t threads : {size_t{1}, size_t{3}}) {
+      SCOPED_TRACE("memory " + std::to_string(memory) + ", threads " + std::to_string(threads));
+      std::mutex mutex;
+      std::condition_variable told;
+      bool pending = false;
+      VerifyWorker worker(
+          [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending = true;
+            told.notify_one();
+          },
+          threads, memory);
+      for (size_t i = 0; i < std::size(rows); ++i)
+        worker.CheckFile(i + 1, rows[i].md5, "f" + std::to_string(i));
+      std::map<uint64_t, VerifyWorker::Outcome> outcomes;
+      while (outcomes.size() < std::size(rows)) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          told.wait(lock, [&] { return pending; });
+          pending = false;
+        }
+        for (VerifyWorker::Outcome& outcome : worker.TakeOutcomes()) outcomes[outcome.token] = outcome;
+      }
+      for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const VerifyWorker::Outcome& got = outcomes[i + 1];
+        EXPECT_EQ(got.result, r.expected) << r.name << ": " << UpdateFileVerifier::Describe(got.result);
+        EXPECT_EQ(got.fileBytes, r.bytes.size()) << r.name;
+        if (r.expected == Result::kOk || r.expected == Result::kMd5Mismatch)
+          EXPECT_EQ(got.contentMd5, Md5Hex(content)) << r.name;
+      }
+    }
+  }
 }
 
 TEST(FetchList, UrlsFromTheBaseAndTheDownloadName) {
