@@ -121,7 +121,7 @@ fi
 if ! done_stamp libdeflate; then
   src=$(fetch_source libdeflate)
   b="$work/build-libdeflate"; rm -rf "$b"; mkdir -p "$b"
-  # Plain C with no build step of its own worth running: the portable code and the x86 paths.
+  # Plain C whose own Makefile is not worth running here: the portable code and the x86 paths.
   for f in "$src"/lib/*.c "$src"/lib/x86/*.c; do
     $cc -O2 -I"$src" -c "$f" -o "$b/$(basename "$f" .c).o"
   done
