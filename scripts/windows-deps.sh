@@ -2,7 +2,7 @@
 # Cross-builds the launcher's libraries for 32-bit Windows as static
 # libraries, from Debian's own source packages: minizip, TinyXML (with STL),
 # libcurl (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock,
-# Boost.Filesystem and libsodium. Usage: windows-deps.sh PREFIX. Each library
+# Boost.Filesystem, libsodium and libdeflate. Usage: windows-deps.sh PREFIX. Each library
 # is built once; a stamp in PREFIX/stamps marks it done.
 set -eu
 prefix=$1
@@ -116,4 +116,16 @@ if ! done_stamp libsodium; then
   (cd "$b" && "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
     --disable-ssp --with-pic=no CC=$cc >/dev/null && make -j"$jobs" >/dev/null && make install >/dev/null)
   stamp libsodium
+fi
+
+if ! done_stamp libdeflate; then
+  src=$(fetch_source libdeflate)
+  b="$work/build-libdeflate"; rm -rf "$b"; mkdir -p "$b"
+  # Plain C whose own Makefile is not worth running here: the portable code and the x86 paths.
+  for f in "$src"/lib/*.c "$src"/lib/x86/*.c; do
+    $cc -O2 -I"$src" -c "$f" -o "$b/$(basename "$f" .c).o"
+  done
+  $host-ar rcs "$prefix/lib/libdeflate.a" "$b"/*.o
+  cp "$src"/libdeflate.h "$prefix/include/"
+  stamp libdeflate
 fi

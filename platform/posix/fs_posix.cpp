@@ -8,12 +8,14 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/posix/path_cache_posix.h"
 
 namespace platform::fs {
 namespace {
@@ -114,7 +116,11 @@ bool SetModifiedTime(const std::string& path, int64_t unixSeconds) {
   return utimensat(AT_FDCWD, ToNativePath(path).c_str(), times, 0) == 0;
 }
 
-bool CreateDir(const std::string& path) { return ::mkdir(ToNativePath(path).c_str(), 0777) == 0; }
+bool CreateDir(const std::string& path) {
+  const std::string native = ToNativePath(path);
+  internal::FolderEntryChange change(native);
+  return ::mkdir(native.c_str(), 0777) == 0;
+}
 
 bool CreateDirs(const std::string& path) {
   std::string native = ToNativePath(path);
@@ -122,6 +128,7 @@ bool CreateDirs(const std::string& path) {
   for (size_t i = 1; i <= native.size(); ++i) {
     if (i == native.size() || native[i] == '/') {
       std::string prefix = native.substr(0, i);
+      internal::FolderEntryChange change(prefix);
       if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
     }
   }
@@ -161,6 +168,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 bool MoveFile(const std::string& from, const std::string& to) {
   std::string nativeFrom = ToNativePath(from);
   std::string nativeTo = ToNativePath(to);
+  internal::FolderEntryChange leaving(nativeFrom), arriving(nativeTo);
   struct stat target {};
   if (StatNative(nativeTo, target) && S_ISREG(target.st_mode)) {
     if ((target.st_mode & kWriteBits) == 0) {
@@ -182,7 +190,9 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
     errno = EACCES;
     return false;
   }
-  return ::rename(ToNativePath(from).c_str(), nativeTo.c_str()) == 0;
+  const std::string nativeFrom = ToNativePath(from);
+  internal::FolderEntryChange leaving(nativeFrom), arriving(nativeTo);
+  return ::rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
 }
 
 bool HardLink(const std::string& existing, const std::string& link) {
@@ -191,6 +201,7 @@ bool HardLink(const std::string& existing, const std::string& link) {
 
 bool DeleteFile(const std::string& path) {
   std::string native = ToNativePath(path);
+  internal::FolderEntryChange change(native);
   // A link is removed whatever the file it names allows.
   struct stat own {};
   if (::lstat(native.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) return ::unlink(native.c_str()) == 0;
@@ -203,12 +214,18 @@ bool DeleteFile(const std::string& path) {
 
 bool DeleteTree(const std::string& path) {
   std::error_code ec;
-  std::filesystem::remove_all(ToNativePath(path), ec);
+  const std::string native = ToNativePath(path);
+  internal::FolderEntryChange change(native);
+  std::filesystem::remove_all(native, ec);
   if (ec) errno = ec.value();
   return !ec;
 }
 
-bool RemoveDir(const std::string& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
+bool RemoveDir(const std::string& path) {
+  const std::string native = ToNativePath(path);
+  internal::FolderEntryChange change(native);
+  return ::rmdir(native.c_str()) == 0;
+}
 
 bool ListDir(const std::string& path, std::vector<DirEntry>& entries) {
   entries.clear();
@@ -326,6 +343,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   // A fixed name: a write cut short by a kill leaves this file, and the next
   // write of the same target takes it over instead of adding another.
   std::string tmpl = native + ".writing";
+  internal::FolderEntryChange change(native), passing(tmpl);
   ::unlink(tmpl.c_str());
   int fd = ::open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
@@ -363,6 +381,8 @@ std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  std::optional<internal::FolderEntryChange> change;
+  if (writing) change.emplace(native);
   return std::fopen(native.c_str(), mode);
 }
 
@@ -411,6 +431,8 @@ bool File::Open(const std::string& path, Mode mode) {
     errno = EACCES;  // read-only attribute
     return false;
   }
+  std::optional<internal::FolderEntryChange> change;
+  if (!existed && mode != Mode::Read) change.emplace(native);
   handle_ = ::open(native.c_str(), flags, 0666);
   if (handle_ < 0) {
     handle_ = -1;

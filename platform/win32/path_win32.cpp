@@ -13,6 +13,9 @@ std::string ToNativePath(std::string_view path) {
   return native;
 }
 
+PathLookupScope::PathLookupScope() = default;
+PathLookupScope::~PathLookupScope() = default;
+
 std::string FromNativePath(std::string_view native) {
   std::string path = text::Utf8ToAnsi(native);
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -4,6 +4,7 @@
 #include "launcher/update/update_log.h"
 #include "platform/fs.h"
 #include "platform/message_loop.h"
+#include "platform/path.h"
 #include "tools/fetcher/fetch_list.h"
 #include "tools/fetcher/fetcher_log.h"
 #include "tools/fetcher/fetcher_settings.h"
@@ -134,6 +135,8 @@ void FetcherApp::StopDownload() {
 }
 
 void FetcherApp::Download() {
+  // One run over many files in few folders: each folder is read once to match names without case.
+  platform::PathLookupScope paths;
   FetchList list;
   std::string why;
   if (!ReadFetchList(fetcher::kDownloadListPath, list, why)) {

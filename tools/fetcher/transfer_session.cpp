@@ -38,7 +38,7 @@ struct TransferSession::Job {
   uint64_t notBeforeMs = 0;
   int networkFailures = 0;
   int contentFetches = 0;
-  uint64_t token = 0;    // the current verify stream
+  uint64_t token = 0;    // the current check by the verify worker
   uint64_t counted = 0;  // bytes of this file the launcher has been told about
   // The current transfer.
   CURL* easy = nullptr;
@@ -46,7 +46,7 @@ struct TransferSession::Job {
   uint64_t offset = 0;     // bytes already on disk when it started
   uint64_t held = 0;       // bytes on disk now
   uint64_t most = 0;       // bytes the list entry allows on disk
-  bool begun = false;      // status seen, verify stream begun
+  bool begun = false;      // status seen and accepted
   bool refused = false;    // the server's answer is not the file
   bool overrun = false;    // the answer is longer than the entry allows
   bool misplaced = false;  // a resume answered from another first byte
@@ -79,8 +79,6 @@ TransferSession::~TransferSession() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
-VerifyWorker& TransferSession::Verifier(uint64_t token) { return *verify_[token % verify_.size()]; }
-
 uint64_t TransferSession::NowMs() const {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -96,12 +94,10 @@ TransferSession::End TransferSession::Run() {
     FetcherLog("libcurl could not be set up");
     return End::kSomeFailed;
   }
-  // One verifier per core: a stream stays on one of them, files spread over all.
+  // One verifying thread per core.
   const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  for (size_t i = 0; i < verifiers; ++i) {
-    verify_.push_back(std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); },
-                                                     options_.maxQueuedVerifyBytes / verifiers));
-  }
+  verify_ = std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); }, verifiers,
+                                           options_.wholeVerifyBytes);
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
              list_.baseUrl.c_str(), options_.maxTransfers,
              static_cast<unsigned long long>(options_.speedLimitBytes));
@@ -121,8 +117,7 @@ TransferSession::End TransferSession::Run() {
       const CURLcode rc = msg->data.result;
       if (job) OnTransferDone(*job, rc);
     }
-    for (auto& worker : verify_)
-      for (const VerifyWorker::Outcome& outcome : worker->TakeOutcomes()) OnVerified(outcome);
+    for (const VerifyWorker::Outcome& outcome : verify_->TakeOutcomes()) OnVerified(outcome);
     SendProgress(NowMs(), false);
     if (stop_ || settled_ == jobs_.size()) break;
     Unpause(NowMs());
@@ -144,7 +139,7 @@ TransferSession::End TransferSession::Run() {
     return End::kStopped;
   }
   SendProgress(NowMs(), true);
-  for (auto& worker : verify_) worker->Stop();
+  if (verify_) verify_->Stop();
   FetcherLog("finished: %llu bytes received, %s", static_cast<unsigned long long>(received_),
              anyFailed_ ? "some files failed" : "every file verified");
   return anyFailed_ ? End::kSomeFailed : End::kAllFetched;
@@ -158,7 +153,7 @@ void TransferSession::Teardown() {
     job->easy = nullptr;
     job->file.Close();
   }
-  for (auto& worker : verify_) worker->Stop();
+  if (verify_) verify_->Stop();
 }
 
 void TransferSession::StartReady(uint64_t now) {
@@ -182,7 +177,7 @@ void TransferSession::Start(Job& job) {
     // Left by an earlier run: kept when its content checks out.
     job.state = Job::State::kChecking;
     job.token = nextToken_++;
-    Verifier(job.token).CheckFile(job.token, job.item->md5, job.item->target);
+    verify_->CheckFile(job.token, job.item->md5, job.item->target);
     return;
   }
   StartTransfer(job);
@@ -314,8 +309,6 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     }
     if (!AnswerFits(job)) return 0;
     job.begun = true;
-    job.token = nextToken_++;
-    Verifier(job.token).Begin(job.token, job.item->md5, job.item->part, job.offset);
   }
   const uint64_t now = NowMs();
   if (!limit_.MayTake(now)) {
@@ -333,7 +326,6 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     job.writeFailed = true;
     return 0;
   }
-  Verifier(job.token).Data(job.token, data, size);
   job.held += size;
   received_ += size;
   job.counted += size;
@@ -364,7 +356,6 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
 
   if (job.writeFailed || !closed) {
     FetcherLog("writing \"%s\" failed", item.part.c_str());
-    if (job.begun) Verifier(job.token).Drop(job.token);
     --active_;
     Settle(job, false, FM_FILE_FAILED);
     return;
@@ -372,7 +363,6 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
   if (job.overrun) {
     // A server that sends more than the file will do so again: no retry, and
     // nothing of it is kept.
-    if (job.begun) Verifier(job.token).Drop(job.token);
     --active_;
     platform::fs::DeleteFile(item.part);
     SetCounted(job, 0);
@@ -381,17 +371,13 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
   }
   if (rc == CURLE_OK && !job.refused &&
       (!job.http || job.status == 200 || job.status == 206 || (job.status == 416 && job.offset > 0))) {
-    if (!job.begun) {
-      // No body: an empty file, or (416) a partial file that is already whole.
-      job.token = nextToken_++;
-      Verifier(job.token).Begin(job.token, item.md5, item.part, job.offset);
-    }
+    // Also without a body: an empty file, or (416) a partial file that is already whole.
     job.state = Job::State::kVerifying;
+    job.token = nextToken_++;
     --active_;
-    Verifier(job.token).End(job.token);
+    verify_->CheckFile(job.token, item.md5, item.part);
     return;
   }
-  if (job.begun) Verifier(job.token).Drop(job.token);
   --active_;
   if (job.refused || (job.http && job.status >= 400)) {
     FetcherLog("\"%s\": the server answered %ld", item.url.c_str(), job.status);

@@ -1,6 +1,6 @@
 // One download run: every item of the list fetched over a few persistent
 // connections at once (libcurl multi), written to its ".part" file as it
-// arrives, verified on the way by the verify worker, and moved to its place
+// arrives, verified by the verify worker once complete, and moved to its place
 // only when its content checks out. A partial file is resumed; a finished
 // file from an earlier run is checked and kept. No transfer takes more bytes
 // than its list entry allows, nor goes on slower or longer than its pace
@@ -31,7 +31,7 @@ class TransferSession {
     uint64_t speedLimitBytes = 0;  // per second over all transfers; 0 unlimited
     size_t maxTransfers = 16;
     uint32_t progressIntervalMs = 200;
-    uint64_t maxQueuedVerifyBytes = 32ull << 20;
+    uint64_t wholeVerifyBytes = 16ull << 20;  // memory for checking files whole, over all threads
     TransferPace pace;
   };
   enum class End { kAllFetched, kSomeFailed, kStopped };
@@ -66,7 +66,6 @@ class TransferSession {
   void Unpause(uint64_t now);
   void Teardown();
   uint64_t NowMs() const;
-  VerifyWorker& Verifier(uint64_t token);
 
   FetchList list_;
   Options options_;
@@ -88,5 +87,5 @@ class TransferSession {
   int64_t unreported_ = 0;  // counted but not yet in a progress record
   uint64_t lastProgressMs_ = 0;
   bool anyPaused_ = false;
-  std::vector<std::unique_ptr<VerifyWorker>> verify_;
+  std::unique_ptr<VerifyWorker> verify_;
 };

@@ -6,17 +6,6 @@ namespace {
 
 constexpr size_t kInflateChunk = 64 * 1024;
 
-bool SameHexText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'F') x = static_cast<char>(x + ('a' - 'A'));
-    if (y >= 'A' && y <= 'F') y = static_cast<char>(y + ('a' - 'A'));
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 UpdateFileVerifier::UpdateFileVerifier() {
@@ -87,7 +76,18 @@ UpdateFileVerifier::Result UpdateFileVerifier::Finish(const std::string& expecte
       header_[0] | (header_[1] << 8) | (header_[2] << 16) | (static_cast<uint32_t>(header_[3]) << 24);
   md5Text_ = md5_.FinalHex();
   if (stated != contentBytes_) return Result::kSizeMismatch;
-  return SameHexText(md5Text_, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
+  return SameMd5Text(md5Text_, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
+}
+
+bool UpdateFileVerifier::SameMd5Text(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'F') x = static_cast<char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'F') y = static_cast<char>(y + ('a' - 'A'));
+    if (x != y) return false;
+  }
+  return true;
 }
 
 const char* UpdateFileVerifier::Describe(Result result) {

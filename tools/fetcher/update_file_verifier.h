@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/bulk_md5/bulk_md5.h"
+#include "tools/fetcher/verify_digest.h"
 
 class UpdateFileVerifier {
  public:
@@ -38,13 +38,15 @@ class UpdateFileVerifier {
   const std::string& ContentMd5() const { return md5Text_; }
 
   static const char* Describe(Result result);
+  // Whether two MD5 texts are the same digest (hex, either letter case).
+  static bool SameMd5Text(const std::string& a, const std::string& b);
 
  private:
   void Inflate(const unsigned char* data, size_t size);
 
   z_stream zs_{};
   bool zlibReady_ = false;
-  BulkMd5 md5_;
+  VerifyDigest md5_;
   unsigned char header_[4] = {};
   size_t headerHave_ = 0;
   uint64_t fed_ = 0;

@@ -1,54 +1,93 @@
 #include "tools/fetcher/verify_worker.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/fs.h"
 #include "tools/fetcher/fetcher_log.h"
+#include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
-constexpr size_t kReadBlock = 256 * 1024;
+
+constexpr size_t kStreamBlock = 256 * 1024;
+
+// One thread's means: the file's bytes and the whole-file check, both kept
+// from file to file.
+class FileChecker {
+ public:
+  // Half of `bytes` for the file, half for its content.
+  explicit FileChecker(size_t bytes) : maxFileBytes_(bytes / 2), whole_(bytes / 2) {}
+
+  VerifyWorker::Outcome Check(const std::string& md5, const std::string& path) {
+    VerifyWorker::Outcome outcome;
+    platform::fs::File file;
+    if (!file.Open(path, platform::fs::File::Mode::Read)) {
+      FetcherLog("cannot read \"%s\" to verify it", path.c_str());
+      UpdateFileVerifier nothing;
+      outcome.result = nothing.Finish(md5);
+      return outcome;
+    }
+    const int64_t size = file.Size();
+    size_t have = 0;
+    bool whole = false;
+    if (size >= 0 && static_cast<uint64_t>(size) <= maxFileBytes_) {
+      // One byte more than the size: a file that grew since is streamed.
+      Reserve(static_cast<size_t>(size) + 1);
+      for (;;) {
+        const int64_t got = file.Read(in_.get() + have, static_cast<size_t>(size) + 1 - have);
+        if (got <= 0) break;
+        have += static_cast<size_t>(got);
+        if (have == static_cast<size_t>(size) + 1) break;
+      }
+      whole = have <= static_cast<size_t>(size) && whole_.Takes(in_.get(), have);
+    }
+    if (whole) {
+      outcome.result = whole_.Check(in_.get(), have, md5, outcome.contentMd5);
+      outcome.fileBytes = have;
+      return outcome;
+    }
+    UpdateFileVerifier verifier;
+    if (have > 0) verifier.Feed(in_.get(), have);
+    Reserve(kStreamBlock);
+    for (;;) {
+      const int64_t got = file.Read(in_.get(), kStreamBlock);
+      if (got <= 0) break;
+      verifier.Feed(in_.get(), static_cast<size_t>(got));
+    }
+    outcome.result = verifier.Finish(md5);
+    outcome.contentMd5 = verifier.ContentMd5();
+    outcome.fileBytes = verifier.BytesFed();
+    return outcome;
+  }
+
+ private:
+  void Reserve(size_t bytes) {
+    if (inCap_ >= bytes) return;
+    inCap_ = std::max({bytes, inCap_ * 2, kStreamBlock});
+    in_.reset(new unsigned char[inCap_]);
+  }
+
+  const size_t maxFileBytes_;
+  WholeUpdateFileCheck whole_;
+  std::unique_ptr<unsigned char[]> in_;
+  size_t inCap_ = 0;
+};
+
 }  // namespace
 
-VerifyWorker::VerifyWorker(std::function<void()> notify, uint64_t maxQueuedBytes)
-    : notify_(std::move(notify)), maxQueuedBytes_(maxQueuedBytes) {
-  thread_ = std::thread([this] { Run(); });
+VerifyWorker::VerifyWorker(std::function<void()> notify, size_t threads, uint64_t wholeBytes)
+    : notify_(std::move(notify)),
+      wholeBytesPerThread_(static_cast<size_t>(wholeBytes / std::max<size_t>(threads, 1))) {
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
 }
 
 VerifyWorker::~VerifyWorker() { Stop(); }
 
-void VerifyWorker::Begin(uint64_t token, const std::string& md5, const std::string& prefixPath,
-                         uint64_t prefixBytes) {
-  Push(Item{Kind::kBegin, token, md5, prefixPath, prefixBytes});
-}
-
-void VerifyWorker::Data(uint64_t token, const char* data, size_t size) {
-  Push(Item{Kind::kData, token, std::string(data, size), {}, 0});
-}
-
-void VerifyWorker::End(uint64_t token) { Push(Item{Kind::kEnd, token, {}, {}, 0}); }
-
-void VerifyWorker::Drop(uint64_t token) { Push(Item{Kind::kDrop, token, {}, {}, 0}); }
-
 void VerifyWorker::CheckFile(uint64_t token, const std::string& md5, const std::string& path) {
-  Push(Item{Kind::kCheckFile, token, md5, path, 0});
-}
-
-void VerifyWorker::Push(Item item) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const uint64_t bytes = item.kind == Kind::kData ? item.text.size() : 0;
-  // A single piece larger than the bound still goes in once the queue is empty.
-  if (!(queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_)) {
-    ++waitingForRoom_;
-    room_.wait(lock,
-               [&] { return stopping_ || queuedBytes_ == 0 || queuedBytes_ + bytes <= maxQueuedBytes_; });
-    --waitingForRoom_;
-  }
+  std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_) return;
-  queuedBytes_ += bytes;
-  const bool wasEmpty = queue_.empty();
-  queue_.push_back(std::move(item));
-  // The worker only sleeps on an empty queue: waking it for every piece costs more than the piece.
-  if (wasEmpty) wake_.notify_one();
+  queue_.push_back(Item{token, md5, path});
+  wake_.notify_one();
 }
 
 std::vector<VerifyWorker::Outcome> VerifyWorker::TakeOutcomes() {
@@ -63,14 +102,14 @@ void VerifyWorker::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     queue_.clear();
-    queuedBytes_ = 0;
-    wake_.notify_one();
-    room_.notify_all();
+    wake_.notify_all();
   }
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
 }
 
 void VerifyWorker::Run() {
+  FileChecker checker(wholeBytesPerThread_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -78,76 +117,16 @@ void VerifyWorker::Run() {
     Item item = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    Handle(item);
-    lock.lock();
-    if (item.kind == Kind::kData) {
-      queuedBytes_ -= item.text.size();
-      if (waitingForRoom_ > 0) room_.notify_all();
-    }
-  }
-}
-
-void VerifyWorker::FeedFromFile(Stream& stream, const std::string& path, uint64_t bytes, bool whole) {
-  platform::fs::File file;
-  if (!file.Open(path, platform::fs::File::Mode::Read)) {
-    FetcherLog("cannot read \"%s\" to verify it", path.c_str());
-    return;
-  }
-  std::string block(kReadBlock, '\0');
-  uint64_t left = bytes;
-  while (whole || left > 0) {
-    const uint64_t want = whole ? block.size() : std::min<uint64_t>(left, block.size());
-    const int64_t got = file.Read(&block[0], want);
-    if (got <= 0) break;
-    stream.verifier.Feed(block.data(), static_cast<size_t>(got));
-    left -= whole ? 0 : static_cast<uint64_t>(got);
-  }
-  if (!whole && left > 0)
-    FetcherLog("\"%s\" ended %llu bytes early", path.c_str(), static_cast<unsigned long long>(left));
-}
-
-void VerifyWorker::Handle(Item& item) {
-  auto finish = [&](Stream& stream) {
-    Outcome outcome;
+    Outcome outcome = checker.Check(item.md5, item.path);
     outcome.token = item.token;
-    outcome.result = stream.verifier.Finish(stream.md5);
-    outcome.contentMd5 = stream.verifier.ContentMd5();
-    outcome.fileBytes = stream.verifier.BytesFed();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      outcomes_.push_back(std::move(outcome));
-    }
-    notify_();
-  };
-  switch (item.kind) {
-    case Kind::kBegin: {
-      auto stream = std::make_unique<Stream>();
-      stream->md5 = item.text;
-      if (item.prefixBytes > 0) FeedFromFile(*stream, item.path, item.prefixBytes, false);
-      streams_[item.token] = std::move(stream);
-      break;
-    }
-    case Kind::kData: {
-      auto it = streams_.find(item.token);
-      if (it != streams_.end()) it->second->verifier.Feed(item.text.data(), item.text.size());
-      break;
-    }
-    case Kind::kEnd: {
-      auto it = streams_.find(item.token);
-      if (it == streams_.end()) break;
-      finish(*it->second);
-      streams_.erase(it);
-      break;
-    }
-    case Kind::kDrop:
-      streams_.erase(item.token);
-      break;
-    case Kind::kCheckFile: {
-      Stream stream;
-      stream.md5 = item.text;
-      FeedFromFile(stream, item.path, 0, true);
-      finish(stream);
-      break;
+    lock.lock();
+    // The taker drains them all at once: one wake-up for every outcome since.
+    const bool first = outcomes_.empty();
+    outcomes_.push_back(std::move(outcome));
+    if (first) {
+      lock.unlock();
+      notify_();
+      lock.lock();
     }
   }
 }

@@ -1,16 +1,14 @@
-// Verifies update files on a thread of its own while the transfers go on:
-// each transfer attempt is one stream (a token) fed in order with the bytes
-// already on disk (read back from the file) and then the bytes as they
-// arrive. Queued bytes are bounded: a producer waits while the worker is
-// that far behind.
+// Verifies update files on threads of their own while the transfers go on:
+// a file is checked once it is complete on disk (a finished transfer's
+// ".part" file, or one an earlier run left), read back whole and inflated
+// in one call when it fits the memory given, streamed otherwise. Files are
+// taken from one queue by every thread, so a large one holds up no other.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,54 +25,35 @@ class VerifyWorker {
     uint64_t fileBytes = 0;
   };
 
-  // `notify` is called on the worker thread after each outcome is stored.
-  VerifyWorker(std::function<void()> notify, uint64_t maxQueuedBytes);
+  // `notify` is called on a worker thread when outcomes wait to be taken
+  // (once until the next TakeOutcomes, however many follow). `wholeBytes`
+  // bounds the memory of whole-file checks over all threads together.
+  VerifyWorker(std::function<void()> notify, size_t threads, uint64_t wholeBytes);
   ~VerifyWorker();
   VerifyWorker(const VerifyWorker&) = delete;
   VerifyWorker& operator=(const VerifyWorker&) = delete;
 
-  // A stream expecting `md5`, starting with the first `prefixBytes` of the
-  // file at `prefixPath` (launcher path; none when 0).
-  void Begin(uint64_t token, const std::string& md5, const std::string& prefixPath, uint64_t prefixBytes);
-  void Data(uint64_t token, const char* data, size_t size);
-  // The stream is complete: its outcome follows.
-  void End(uint64_t token);
-  // The stream is abandoned: no outcome.
-  void Drop(uint64_t token);
-  // The whole file at `path` as one stream, with its outcome.
+  // The whole file at `path` (launcher path), expecting `md5`.
   void CheckFile(uint64_t token, const std::string& md5, const std::string& path);
 
   std::vector<Outcome> TakeOutcomes();
-  // Ends the thread; what is queued is dropped and producers return at once.
+  // Ends the threads; what is queued is dropped.
   void Stop();
 
  private:
-  enum class Kind { kBegin, kData, kEnd, kDrop, kCheckFile };
   struct Item {
-    Kind kind;
     uint64_t token;
-    std::string text;  // data, or the md5 of a new stream
-    std::string path;
-    uint64_t prefixBytes = 0;
-  };
-  struct Stream {
     std::string md5;
-    UpdateFileVerifier verifier;
+    std::string path;
   };
-  void Push(Item item);
   void Run();
-  void Handle(Item& item);
-  void FeedFromFile(Stream& stream, const std::string& path, uint64_t bytes, bool whole);
 
   std::function<void()> notify_;
-  const uint64_t maxQueuedBytes_;
+  const size_t wholeBytesPerThread_;
   std::mutex mutex_;
-  std::condition_variable wake_, room_;
+  std::condition_variable wake_;
   std::deque<Item> queue_;
-  uint64_t queuedBytes_ = 0;
-  int waitingForRoom_ = 0;
   bool stopping_ = false;
   std::vector<Outcome> outcomes_;
-  std::map<uint64_t, std::unique_ptr<Stream>> streams_;  // worker thread only
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };

@@ -107,7 +107,7 @@ curl_run() {
   cat "$D/time.txt"
 }
 
-# fetcher_run KEEP: prints "driver-seconds peak-KiB records"; KEEP=1 keeps
+# fetcher_run KEEP: prints "driver-seconds peak-KiB records cpu-seconds"; KEEP=1 keeps
 # the files in place (for the verification-only run that follows).
 fetcher_run() {
   if [ "$1" = 0 ]; then
@@ -115,33 +115,33 @@ fetcher_run() {
     mkdir -p "$L/LauncherCfg/PatchTemp"
     cp "$D/list.xml" "$L/LauncherCfg/PatchTemp/TmpDownloadList.xml"
   fi
-  (cd "$L" && exec /usr/bin/time -f "%e %M" -o "$D/ftime.txt" ./Fetcher.exe) & local pid=$!
+  (cd "$L" && exec /usr/bin/time -f "%e %M %U %S" -o "$D/ftime.txt" ./Fetcher.exe) & local pid=$!
   set -- $("$driver" "Bench Launcher" 600) || { echo "Fetcher.exe run failed" >&2; kill $pid; exit 1; }
   wait $pid
   [ "$2" = "$count" ] || { echo "only $2 of $count files verified" >&2; exit 1; }
-  echo "$1 $(cut -d' ' -f2 "$D/ftime.txt") $4 $5"
+  echo "$1 $(cut -d' ' -f2 "$D/ftime.txt") $4 $5 $(awk '{print $3+$4}' "$D/ftime.txt")"
 }
 
 min() { awk -v a="$1" -v b="$2" 'BEGIN{print (b<a)?b:a}'; }
-bc_=999999; bf=999999; bv=999999; peak=0
+bc_=999999; bf=999999; bv=999999; bfc=999999; bvc=999999; peak=0
 r=0
 while [ $r -lt "$rounds" ]; do
   set -- $(curl_run); c=$1
-  set -- $(fetcher_run 0); f=$1; fm=$2
+  set -- $(fetcher_run 0); f=$1; fm=$2; fc=$5
   before=$(requests)
-  set -- $(fetcher_run 1); v=$1; vm=$2
+  set -- $(fetcher_run 1); v=$1; vm=$2; vc=$5
   [ "$(requests)" = "$before" ] || { echo "the verification run fetched files" >&2; exit 1; }
-  echo "  round $((r+1)): curl $c s | Fetcher.exe $f s (peak $((fm/1024)) MiB) | verification alone $v s (peak $((vm/1024)) MiB)"
-  bc_=$(min "$bc_" "$c"); bf=$(min "$bf" "$f"); bv=$(min "$bv" "$v")
+  echo "  round $((r+1)): curl $c s | Fetcher.exe $f s, $fc CPU-s (peak $((fm/1024)) MiB) | verification alone $v s, $vc CPU-s (peak $((vm/1024)) MiB)"
+  bc_=$(min "$bc_" "$c"); bf=$(min "$bf" "$f"); bv=$(min "$bv" "$v"); bfc=$(min "$bfc" "$fc"); bvc=$(min "$bvc" "$vc")
   [ "$fm" -gt "$peak" ] && peak=$fm
   [ "$vm" -gt "$peak" ] && peak=$vm
   r=$((r+1))
 done
-awk -v c="$bc_" -v f="$bf" -v v="$bv" -v p="$peak" -v b="$bytes" -v n="$count" 'BEGIN {
+awk -v c="$bc_" -v f="$bf" -v v="$bv" -v fc="$bfc" -v vc="$bvc" -v p="$peak" -v b="$bytes" -v n="$count" 'BEGIN {
   printf "%d files, %.0f MiB (best of the rounds)\n", n, b/1048576
   printf "  curl --parallel-max 16, no check: %6.2f s  %6.0f MiB/s\n", c, b/1048576/c
-  printf "  Fetcher.exe fetch + verify:       %6.2f s  %6.0f MiB/s   peak memory %.1f MiB\n", f, b/1048576/f, p/1024
-  printf "  Fetcher.exe verification alone:   %6.2f s\n", v
+  printf "  Fetcher.exe fetch + verify:       %6.2f s  %6.0f MiB/s   %5.2f CPU-s   peak memory %.1f MiB\n", f, b/1048576/f, fc, p/1024
+  printf "  Fetcher.exe verification alone:   %6.2f s                %5.2f CPU-s\n", v, vc
   printf "  Fetcher.exe / (curl + verification) = %.2f   (goal: at most 1)\n", f/(c+v)
   printf "  Fetcher.exe / curl                   = %.2f   (aim: 1)\n", f/c
 }'

@@ -1,8 +1,12 @@
-// The downloader's logic without the network: the streaming check of update
-// files, URLs and names from the list, the speed limit and its settings.
+// The downloader's logic without the network: the checks of update files
+// (streaming and whole), URLs and names from the list, the speed limit and
+// its settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "tests/support/temp_dir.h"
@@ -12,6 +16,8 @@
 #include "tools/fetcher/speed_limit.h"
 #include "tools/fetcher/transfer_bounds.h"
 #include "tools/fetcher/update_file_verifier.h"
+#include "tools/fetcher/verify_worker.h"
+#include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
 
@@ -53,6 +59,23 @@ TEST(UpdateFileVerifier, ChecksTheContentWhateverThePieces) {
       {"nothing", "", Md5Hex(""), Result::kTooShort},
   };
   for (const Row& r : rows) {
+    // Whole: inflated in one call, or (content above the bound) streamed.
+    for (size_t bound : {size_t{1} << 20, size_t{1000}}) {
+      SCOPED_TRACE(std::string(r.name) + ", whole, content bound " + std::to_string(bound));
+      WholeUpdateFileCheck check(bound);
+      std::string md5;
+      const Result got =
+          check.Check(reinterpret_cast<const unsigned char*>(r.file.data()), r.file.size(), r.md5, md5);
+      if (r.expected == Result::kBadStream && std::string(r.name) == "a flipped byte") {
+        EXPECT_NE(got, Result::kOk);
+      } else {
+        EXPECT_EQ(got, r.expected) << UpdateFileVerifier::Describe(got);
+      }
+      UpdateFileVerifier streamed;
+      streamed.Feed(r.file.data(), r.file.size());
+      EXPECT_EQ(got, streamed.Finish(r.md5));
+      EXPECT_EQ(md5, streamed.ContentMd5());
+    }
     for (size_t piece : {size_t{1} << 30, size_t{4096}, size_t{3}}) {
       if (piece == 3 && r.file.size() > 20000) piece = 997;  // still uneven, not slow
       SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
@@ -67,6 +90,114 @@ TEST(UpdateFileVerifier, ChecksTheContentWhateverThePieces) {
         EXPECT_EQ(got, r.expected) << UpdateFileVerifier::Describe(got);
       }
       EXPECT_EQ(verifier.BytesFed(), r.file.size());
+    }
+  }
+}
+
+// Damaged files of every kind get the same verdict, and the same content
+// MD5, checked whole as streamed: the one-call inflate must refuse all that
+// zlib refuses, and a refusal must still be named as zlib names it.
+TEST(WholeUpdateFileCheck, DamagedFilesGetTheStreamingVerdict) {
+  std::vector<std::string> contents = {Content(70000, 3), std::string(50000, 'a'), Content(3000, 9)};
+  std::mt19937 random(5);
+  int checked = 0, ok = 0;
+  for (const std::string& content : contents) {
+    const std::string good = UpdateFile(content);
+    for (int round = 0; round < 300; ++round) {
+      std::string file = good;
+      const size_t at = random() % file.size();
+      switch (round % 5) {
+        case 0:  // one byte changed, often in the headers or block headers
+          file[at < 40 ? at : at % 40] = static_cast<char>(random());
+          break;
+        case 1:
+          file[at] = static_cast<char>(file[at] ^ (1 << (random() % 8)));
+          break;
+        case 2:
+          file.resize(at);
+          break;
+        case 3:
+          file.insert(at, 1, static_cast<char>(random()));
+          break;
+        case 4:  // the stated size, or the Adler-32 at the end
+          file[(random() % 2) ? random() % 4 : file.size() - 1 - random() % 4] ^= 1;
+          break;
+      }
+      SCOPED_TRACE("content " + std::to_string(content.size()) + ", round " + std::to_string(round));
+      UpdateFileVerifier streamed;
+      streamed.Feed(file.data(), file.size());
+      const Result expected = streamed.Finish(Md5Hex(content));
+      WholeUpdateFileCheck check(1 << 20);
+      std::string md5;
+      const Result got =
+          check.Check(reinterpret_cast<const unsigned char*>(file.data()), file.size(), Md5Hex(content), md5);
+      EXPECT_EQ(got, expected) << UpdateFileVerifier::Describe(got) << " vs "
+                               << UpdateFileVerifier::Describe(expected);
+      EXPECT_EQ(md5, streamed.ContentMd5());
+      ++checked;
+      ok += got == Result::kOk;
+    }
+  }
+  // Mostly refusals: the damage reaches the checks.
+  EXPECT_LT(ok, checked / 4);
+}
+
+// Files on disk, checked by the worker's threads: whole when they fit its
+// memory, streamed from the file when they do not, with the same outcomes.
+TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  const std::string content = Content(300000, 4);
+  const std::string good = UpdateFile(content);
+  struct Row {
+    const char* name;
+    std::string bytes;  // written to the file; none for "missing"
+    std::string md5;
+    Result expected;
+  } rows[] = {
+      {"good", good, Md5Hex(content), Result::kOk},
+      {"another md5", good, Md5Hex("x"), Result::kMd5Mismatch},
+      {"cut short", good.substr(0, good.size() / 2), Md5Hex(content), Result::kUnfinishedStream},
+      {"bytes after the stream", good + "!", Md5Hex(content), Result::kTrailingBytes},
+      {"empty file", "", Md5Hex(""), Result::kTooShort},
+      {"missing", "", Md5Hex(""), Result::kTooShort},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i)
+    if (std::string(rows[i].name) != "missing")
+      testing_support::WriteFile("f" + std::to_string(i), rows[i].bytes);
+  // 64 KiB holds no 300 KB file: those are streamed.
+  for (uint64_t memory : {uint64_t{16} << 20, uint64_t{64} << 10}) {
+    for (size_t threads : {size_t{1}, size_t{3}}) {
+      SCOPED_TRACE("memory " + std::to_string(memory) + ", threads " + std::to_string(threads));
+      std::mutex mutex;
+      std::condition_variable told;
+      bool pending = false;
+      VerifyWorker worker(
+          [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending = true;
+            told.notify_one();
+          },
+          threads, memory);
+      for (size_t i = 0; i < std::size(rows); ++i)
+        worker.CheckFile(i + 1, rows[i].md5, "f" + std::to_string(i));
+      std::map<uint64_t, VerifyWorker::Outcome> outcomes;
+      while (outcomes.size() < std::size(rows)) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          told.wait(lock, [&] { return pending; });
+          pending = false;
+        }
+        for (VerifyWorker::Outcome& outcome : worker.TakeOutcomes()) outcomes[outcome.token] = outcome;
+      }
+      for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const VerifyWorker::Outcome& got = outcomes[i + 1];
+        EXPECT_EQ(got.result, r.expected) << r.name << ": " << UpdateFileVerifier::Describe(got.result);
+        EXPECT_EQ(got.fileBytes, r.bytes.size()) << r.name;
+        if (r.expected == Result::kOk || r.expected == Result::kMd5Mismatch)
+          EXPECT_EQ(got.contentMd5, Md5Hex(content)) << r.name;
+      }
     }
   }
 }

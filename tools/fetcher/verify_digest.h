@@ -1,0 +1,21 @@
+// The digest the verifier takes of update file contents. Every check goes
+// through these two names, so a faster MD5 replaces it here: a manager that
+// hashes several contents at once takes the whole contents (most files).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/bulk_md5/bulk_md5.h"
+
+// Contents streamed through in pieces (files above the whole-check bound).
+using VerifyDigest = BulkMd5;
+
+// A content held whole: its MD5 as lower-case hex, empty when the digest
+// could not be set up.
+inline std::string WholeContentMd5(const void* data, size_t size) {
+  VerifyDigest digest;
+  if (!digest.Ready()) return {};
+  digest.Update(data, size);
+  return digest.FinalHex();
+}
