@@ -195,8 +195,9 @@ TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
         const VerifyWorker::Outcome& got = outcomes[i + 1];
         EXPECT_EQ(got.result, r.expected) << r.name << ": " << UpdateFileVerifier::Describe(got.result);
         EXPECT_EQ(got.fileBytes, r.bytes.size()) << r.name;
-        if (r.expected == Result::kOk || r.expected == Result::kMd5Mismatch)
+        if (r.expected == Result::kOk || r.expected == Result::kMd5Mismatch) {
           EXPECT_EQ(got.contentMd5, Md5Hex(content)) << r.name;
+        }
       }
     }
   }
