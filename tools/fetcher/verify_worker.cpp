@@ -5,27 +5,36 @@
 
 #include "platform/fs.h"
 #include "tools/fetcher/fetcher_log.h"
+#include "tools/fetcher/verify_digest.h"
 #include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
 
 constexpr size_t kStreamBlock = 256 * 1024;
 
-// One thread's means: the file's bytes and the whole-file check, both kept
-// from file to file.
-class FileChecker {
+// One thread's means, kept from file to file: a buffer for the file's bytes
+// and one for the contents inflated whole, which gathers the contents of
+// several files to digest them side by side.
+class BatchChecker {
  public:
-  // Half of `bytes` for the file, half for its content.
-  explicit FileChecker(size_t bytes) : maxFileBytes_(bytes / 2), whole_(bytes / 2) {}
+  // Half of `bytes` for the file, half for the contents.
+  explicit BatchChecker(size_t bytes) : maxFileBytes_(bytes / 2), contentCap_(bytes / 2), whole_(bytes / 2) {}
 
-  VerifyWorker::Outcome Check(const std::string& md5, const std::string& path) {
+  bool Pending() const { return !pending_.empty(); }
+
+  // Checks the file at `path`: settled at once (into `done`), or inflated
+  // and left for Flush to digest.
+  void Add(uint64_t token, const std::string& md5, const std::string& path,
+           std::vector<VerifyWorker::Outcome>& done) {
     VerifyWorker::Outcome outcome;
+    outcome.token = token;
     platform::fs::File file;
     if (!file.Open(path, platform::fs::File::Mode::Read)) {
       FetcherLog("cannot read \"%s\" to verify it", path.c_str());
       UpdateFileVerifier nothing;
       outcome.result = nothing.Finish(md5);
-      return outcome;
+      done.push_back(std::move(outcome));
+      return;
     }
     const int64_t size = file.Size();
     size_t have = 0;
@@ -41,11 +50,27 @@ class FileChecker {
       }
       whole = have <= static_cast<size_t>(size) && whole_.Takes(in_.get(), have);
     }
+    outcome.fileBytes = have;
     if (whole) {
-      outcome.result = whole_.Check(in_.get(), have, md5, outcome.contentMd5);
-      outcome.fileBytes = have;
-      return outcome;
+      const size_t stated = WholeUpdateFileCheck::StatedSize(in_.get());
+      if (used_ + stated > contentCap_) Flush(done);
+      if (!contents_) contents_.reset(new unsigned char[contentCap_]);
+      Waiting waiting;
+      if (whole_.Inflate(in_.get(), have, contents_.get() + used_, md5, waiting.produced, outcome.result,
+                         outcome.contentMd5)) {
+        waiting.outcome = std::move(outcome);
+        waiting.md5 = md5;
+        waiting.stated = stated;
+        waiting.at = used_;
+        used_ += waiting.produced;
+        pending_.push_back(std::move(waiting));
+      } else {
+        done.push_back(std::move(outcome));
+      }
+      return;
     }
+    // A long stream: what waits goes first.
+    Flush(done);
     UpdateFileVerifier verifier;
     if (have > 0) verifier.Feed(in_.get(), have);
     Reserve(kStreamBlock);
@@ -57,10 +82,37 @@ class FileChecker {
     outcome.result = verifier.Finish(md5);
     outcome.contentMd5 = verifier.ContentMd5();
     outcome.fileBytes = verifier.BytesFed();
-    return outcome;
+    done.push_back(std::move(outcome));
+  }
+
+  // Digests the contents that wait, together, and settles their files.
+  void Flush(std::vector<VerifyWorker::Outcome>& done) {
+    if (pending_.empty()) return;
+    std::vector<md5_lanes::Buffer> contents;
+    contents.reserve(pending_.size());
+    for (const Waiting& waiting : pending_)
+      contents.push_back(md5_lanes::Buffer{contents_.get() + waiting.at, waiting.produced});
+    const std::vector<std::string> digests = WholeContentMd5s(contents);
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      Waiting& waiting = pending_[i];
+      waiting.outcome.contentMd5 = digests[i];
+      waiting.outcome.result =
+          WholeUpdateFileCheck::Verdict(waiting.stated, waiting.produced, digests[i], waiting.md5);
+      done.push_back(std::move(waiting.outcome));
+    }
+    pending_.clear();
+    used_ = 0;
   }
 
  private:
+  struct Waiting {
+    VerifyWorker::Outcome outcome;
+    std::string md5;
+    size_t stated = 0;
+    size_t at = 0;  // where its content begins in contents_
+    size_t produced = 0;
+  };
+
   void Reserve(size_t bytes) {
     if (inCap_ >= bytes) return;
     inCap_ = std::max({bytes, inCap_ * 2, kStreamBlock});
@@ -68,9 +120,14 @@ class FileChecker {
   }
 
   const size_t maxFileBytes_;
+  const size_t contentCap_;
   WholeUpdateFileCheck whole_;
   std::unique_ptr<unsigned char[]> in_;
   size_t inCap_ = 0;
+  // Pages are touched only as far as a batch reaches.
+  std::unique_ptr<unsigned char[]> contents_;
+  size_t used_ = 0;
+  std::vector<Waiting> pending_;
 };
 
 }  // namespace
@@ -109,20 +166,29 @@ void VerifyWorker::Stop() {
 }
 
 void VerifyWorker::Run() {
-  FileChecker checker(wholeBytesPerThread_);
+  BatchChecker checker(wholeBytesPerThread_);
+  std::vector<Outcome> done;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    // Files queued while others wait for their digest join them; the batch
+    // is digested once the queue runs dry (or its memory is used up).
+    if (!checker.Pending()) wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    Item item = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    Outcome outcome = checker.Check(item.md5, item.path);
-    outcome.token = item.token;
+    if (queue_.empty()) {
+      lock.unlock();
+      checker.Flush(done);
+    } else {
+      Item item = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      checker.Add(item.token, item.md5, item.path, done);
+    }
     lock.lock();
+    if (done.empty()) continue;
     // The taker drains them all at once: one wake-up for every outcome since.
     const bool first = outcomes_.empty();
-    outcomes_.push_back(std::move(outcome));
+    for (Outcome& outcome : done) outcomes_.push_back(std::move(outcome));
+    done.clear();
     if (first) {
       lock.unlock();
       notify_();
