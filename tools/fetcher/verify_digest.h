@@ -1,12 +1,12 @@
 // The digest the verifier takes of update file contents. Every check goes
-// through these names, so a faster MD5 replaces it here.
+// through these names, so a faster MD5 replaces it here; the contents of
+// several files held whole at once are digested side by side instead
+// (content_lanes.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
-#include "common/md5_lanes.h"
 #include "tools/bulk_md5/bulk_md5.h"
 
 // Contents streamed through in pieces (files above the whole-check bound).
@@ -19,11 +19,4 @@ inline std::string WholeContentMd5(const void* data, size_t size) {
   if (!digest.Ready()) return {};
   digest.Update(data, size);
   return digest.FinalHex();
-}
-
-// Several contents held whole, in their order: side by side in SIMD lanes,
-// several times one stream's speed. One alone gains nothing from lanes.
-inline std::vector<std::string> WholeContentMd5s(const std::vector<md5_lanes::Buffer>& contents) {
-  if (contents.size() == 1) return {WholeContentMd5(contents[0].data, contents[0].size)};
-  return md5_lanes::HexDigests(contents);
 }

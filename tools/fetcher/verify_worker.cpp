@@ -1,29 +1,31 @@
 #include "tools/fetcher/verify_worker.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include "platform/fs.h"
+#include "tools/fetcher/content_lanes.h"
 #include "tools/fetcher/fetcher_log.h"
-#include "tools/fetcher/verify_digest.h"
 #include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
 
 constexpr size_t kStreamBlock = 256 * 1024;
+constexpr std::chrono::milliseconds kBatchWait{20};
 
 // One thread's means, kept from file to file: a buffer for the file's bytes
-// and one for the contents inflated whole, which gathers the contents of
-// several files to digest them side by side.
+// and the contents inflated whole, which wait for their digests together.
 class BatchChecker {
  public:
   // Half of `bytes` for the file, half for the contents.
-  explicit BatchChecker(size_t bytes) : maxFileBytes_(bytes / 2), contentCap_(bytes / 2), whole_(bytes / 2) {}
+  explicit BatchChecker(size_t bytes) : maxFileBytes_(bytes / 2), whole_(bytes / 2), contents_(bytes / 2) {}
 
-  bool Pending() const { return !pending_.empty(); }
+  bool Pending() const { return !waiting_.empty(); }
 
-  // Checks the file at `path`: settled at once (into `done`), or inflated
-  // and left for Flush to digest.
+  // Checks the file at `path`: settled at once, or inflated and left for
+  // its digest. Files settled on the way go to `done`.
   void Add(uint64_t token, const std::string& md5, const std::string& path,
            std::vector<VerifyWorker::Outcome>& done) {
     VerifyWorker::Outcome outcome;
@@ -52,21 +54,20 @@ class BatchChecker {
     }
     outcome.fileBytes = have;
     if (whole) {
-      const size_t stated = WholeUpdateFileCheck::StatedSize(in_.get());
-      if (used_ + stated > contentCap_) Flush(done);
-      if (!contents_) contents_.reset(new unsigned char[contentCap_]);
       Waiting waiting;
-      if (whole_.Inflate(in_.get(), have, contents_.get() + used_, md5, waiting.produced, outcome.result,
-                         outcome.contentMd5)) {
+      waiting.stated = WholeUpdateFileCheck::StatedSize(in_.get());
+      unsigned char* out = contents_.Room(waiting.stated, digests_);
+      if (whole_.Inflate(in_.get(), have, out, md5, waiting.produced, outcome.result, outcome.contentMd5)) {
+        const uint64_t tag = nextTag_++;
+        const size_t produced = waiting.produced;
         waiting.outcome = std::move(outcome);
         waiting.md5 = md5;
-        waiting.stated = stated;
-        waiting.at = used_;
-        used_ += waiting.produced;
-        pending_.push_back(std::move(waiting));
+        waiting_.emplace(tag, std::move(waiting));
+        contents_.Add(tag, produced, digests_);
       } else {
         done.push_back(std::move(outcome));
       }
+      Settle(done);
       return;
     }
     // A long stream: what waits goes first.
@@ -85,23 +86,10 @@ class BatchChecker {
     done.push_back(std::move(outcome));
   }
 
-  // Digests the contents that wait, together, and settles their files.
+  // Settles every file that waits for its digest.
   void Flush(std::vector<VerifyWorker::Outcome>& done) {
-    if (pending_.empty()) return;
-    std::vector<md5_lanes::Buffer> contents;
-    contents.reserve(pending_.size());
-    for (const Waiting& waiting : pending_)
-      contents.push_back(md5_lanes::Buffer{contents_.get() + waiting.at, waiting.produced});
-    const std::vector<std::string> digests = WholeContentMd5s(contents);
-    for (size_t i = 0; i < pending_.size(); ++i) {
-      Waiting& waiting = pending_[i];
-      waiting.outcome.contentMd5 = digests[i];
-      waiting.outcome.result =
-          WholeUpdateFileCheck::Verdict(waiting.stated, waiting.produced, digests[i], waiting.md5);
-      done.push_back(std::move(waiting.outcome));
-    }
-    pending_.clear();
-    used_ = 0;
+    contents_.Drain(digests_);
+    Settle(done);
   }
 
  private:
@@ -109,9 +97,21 @@ class BatchChecker {
     VerifyWorker::Outcome outcome;
     std::string md5;
     size_t stated = 0;
-    size_t at = 0;  // where its content begins in contents_
     size_t produced = 0;
   };
+
+  void Settle(std::vector<VerifyWorker::Outcome>& done) {
+    for (ContentLanes::Digest& digest : digests_) {
+      auto it = waiting_.find(digest.tag);
+      Waiting& waiting = it->second;
+      waiting.outcome.result =
+          WholeUpdateFileCheck::Verdict(waiting.stated, waiting.produced, digest.md5, waiting.md5);
+      waiting.outcome.contentMd5 = std::move(digest.md5);
+      done.push_back(std::move(waiting.outcome));
+      waiting_.erase(it);
+    }
+    digests_.clear();
+  }
 
   void Reserve(size_t bytes) {
     if (inCap_ >= bytes) return;
@@ -120,14 +120,13 @@ class BatchChecker {
   }
 
   const size_t maxFileBytes_;
-  const size_t contentCap_;
   WholeUpdateFileCheck whole_;
   std::unique_ptr<unsigned char[]> in_;
   size_t inCap_ = 0;
-  // Pages are touched only as far as a batch reaches.
-  std::unique_ptr<unsigned char[]> contents_;
-  size_t used_ = 0;
-  std::vector<Waiting> pending_;
+  ContentLanes contents_;
+  std::vector<ContentLanes::Digest> digests_;
+  std::map<uint64_t, Waiting> waiting_;  // by their tag in contents_
+  uint64_t nextTag_ = 0;
 };
 
 }  // namespace
@@ -170,9 +169,14 @@ void VerifyWorker::Run() {
   std::vector<Outcome> done;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // Files queued while others wait for their digest join them; the batch
-    // is digested once the queue runs dry (or its memory is used up).
-    if (!checker.Pending()) wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    // Files queued while others wait for their digest join them in the
+    // lanes. With the queue dry, the thread waits a little for more before
+    // it hashes out what is left: a lone long content runs on one lane.
+    const auto ready = [this] { return stopping_ || !queue_.empty(); };
+    if (!checker.Pending())
+      wake_.wait(lock, ready);
+    else
+      wake_.wait_for(lock, kBatchWait, ready);
     if (stopping_) return;
     if (queue_.empty()) {
       lock.unlock();
