@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <thread>
 
 #include "launcher/update/fetcher_contract.h"
@@ -15,9 +14,6 @@ namespace {
 constexpr int kTransferAttempts = 3;
 // Whole fetches whose content fails the check before it is reported.
 constexpr int kContentFetches = 2;
-// Received bytes gathered per transfer before they are written: libcurl hands
-// them over in pieces of about 16 KiB, a system call each otherwise.
-constexpr size_t kMergeBytes = 128 * 1024;
 
 std::string Lower(const std::string& text) {
   std::string out = text;
@@ -47,8 +43,6 @@ struct TransferSession::Job {
   // The current transfer.
   CURL* easy = nullptr;
   platform::fs::File file;
-  std::unique_ptr<char[]> merge;  // received bytes not yet written (kMergeBytes)
-  size_t merged = 0;
   uint64_t offset = 0;     // bytes already on disk when it started
   uint64_t held = 0;       // bytes on disk now
   uint64_t most = 0;       // bytes the list entry allows on disk
@@ -159,8 +153,6 @@ void TransferSession::Teardown() {
     curl_multi_remove_handle(multi_, job->easy);
     curl_easy_cleanup(job->easy);
     job->easy = nullptr;
-    WriteMerged(*job);
-    ReleaseMerge(*job);
     job->file.Close();
   }
   if (verify_) verify_->Stop();
@@ -336,7 +328,7 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     return 0;
   }
   limit_.Take(size, now);
-  if (!Store(job, data, size)) {
+  if (!job.file.Write(data, size)) {
     job.writeFailed = true;
     return 0;
   }
@@ -345,35 +337,6 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
   job.counted += size;
   Count(static_cast<int64_t>(size));
   return size;
-}
-
-bool TransferSession::Store(Job& job, const char* data, size_t size) {
-  if (!job.merge) {
-    if (spareMerges_.empty()) {
-      job.merge.reset(new char[kMergeBytes]);
-    } else {
-      job.merge = std::move(spareMerges_.back());
-      spareMerges_.pop_back();
-    }
-  }
-  if (job.merged + size > kMergeBytes && !WriteMerged(job)) return false;
-  if (size >= kMergeBytes) return job.file.Write(data, size);
-  std::memcpy(job.merge.get() + job.merged, data, size);
-  job.merged += size;
-  return true;
-}
-
-bool TransferSession::WriteMerged(Job& job) {
-  if (job.merged == 0) return true;
-  const size_t bytes = job.merged;
-  job.merged = 0;
-  return job.file.Write(job.merge.get(), bytes);
-}
-
-void TransferSession::ReleaseMerge(Job& job) {
-  // Kept for the next transfers: only the running ones hold one.
-  if (job.merge) spareMerges_.push_back(std::move(job.merge));
-  job.merged = 0;
 }
 
 void TransferSession::Unpause(uint64_t now) {
@@ -394,12 +357,10 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
   idle_.push_back(job.easy);
   job.easy = nullptr;
   job.paused = false;
-  const bool written = WriteMerged(job);
-  ReleaseMerge(job);
   const bool closed = job.file.Close();
   const auto rc = static_cast<CURLcode>(curlResult);
 
-  if (job.writeFailed || !written || !closed) {
+  if (job.writeFailed || !closed) {
     FetcherLog("writing \"%s\" failed", item.part.c_str());
     --active_;
     Settle(job, false, FM_FILE_FAILED);

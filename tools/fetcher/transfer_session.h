@@ -50,9 +50,6 @@ class TransferSession {
   struct Job;
   static size_t WriteCallback(char* data, size_t size, size_t count, void* job);
   size_t Write(Job& job, const char* data, size_t size);
-  bool Store(Job& job, const char* data, size_t size);
-  bool WriteMerged(Job& job);
-  void ReleaseMerge(Job& job);
 
   void StartReady(uint64_t now);
   void Start(Job& job);
@@ -76,7 +73,6 @@ class TransferSession {
   std::atomic<bool> stop_{false};
   CURLM* multi_ = nullptr;
   std::vector<CURL*> idle_;  // easy handles kept for reuse
-  std::vector<std::unique_ptr<char[]>> spareMerges_;
   std::vector<std::unique_ptr<Job>> jobs_;
   std::vector<size_t> pending_;
   std::set<std::string> busy_;  // lower-cased paths in use
