@@ -2,8 +2,8 @@
 // check (update_file_verifier.h) gives for the same bytes: the stream is
 // inflated in one call into a buffer sized by the stated content size, and
 // whatever that call refuses is fed to the streaming check, which tells why.
-// The inflate and the digest come apart for a caller that digests several
-// contents side by side (Inflate, then Verdict).
+// A caller that digests several contents side by side runs the inflate and
+// the verdict on its own (Inflate, then Verdict).
 #pragma once
 
 #include <cstddef>
