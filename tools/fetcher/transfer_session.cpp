@@ -94,8 +94,10 @@ TransferSession::End TransferSession::Run() {
     FetcherLog("libcurl could not be set up");
     return End::kSomeFailed;
   }
-  // One verifying thread per core.
-  const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  // One verifying thread per two cores: with the digests in lanes a thread
+  // inflates faster than the transfers bring, and fewer threads give each
+  // more memory, so more contents share the lanes.
+  const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
   verify_ = std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); }, verifiers,
                                            options_.wholeVerifyBytes);
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
@@ -174,7 +176,11 @@ void TransferSession::StartReady(uint64_t now) {
 
 void TransferSession::Start(Job& job) {
   if (platform::fs::IsFile(job.item->target)) {
-    // Left by an earlier run: kept when its content checks out.
+    // Left by an earlier run: kept when its content checks out. A check
+    // holds no transfer slot, so the verify threads get many files at once
+    // to digest side by side.
+    --active_;
+    ++checking_;
     job.state = Job::State::kChecking;
     job.token = nextToken_++;
     verify_->CheckFile(job.token, job.item->md5, job.item->target);
@@ -422,9 +428,9 @@ void TransferSession::OnVerified(const VerifyWorker::Outcome& outcome) {
   const FetchItem& item = *job.item;
   const bool ok = outcome.result == UpdateFileVerifier::Result::kOk;
   if (job.state == Job::State::kChecking) {
+    --checking_;
     if (ok) {
       FetcherLog("\"%s\" was already here and checks out", item.downloadName.c_str());
-      --active_;
       SetCounted(job, outcome.fileBytes);
       Settle(job, true, FM_MD5_OK);
       return;
@@ -432,7 +438,8 @@ void TransferSession::OnVerified(const VerifyWorker::Outcome& outcome) {
     FetcherLog("\"%s\" was already here but %s; fetching it", item.downloadName.c_str(),
                UpdateFileVerifier::Describe(outcome.result));
     platform::fs::DeleteFile(item.target);
-    StartTransfer(job);
+    // Fetched once a transfer slot is free.
+    Retry(job, 0);
     return;
   }
   if (ok) {
@@ -496,7 +503,7 @@ void TransferSession::SendProgress(uint64_t now, bool force) {
   if (!force && now - lastProgressMs_ < options_.progressIntervalMs) return;
   lastProgressMs_ = now;
   meter_.Sample(received_, now);
-  if (unreported_ == 0 && (force || active_ == 0)) return;
+  if (unreported_ == 0 && (force || (active_ == 0 && checking_ == 0))) return;
   // The record's count is 32 bits, signed.
   do {
     const int64_t step = std::clamp<int64_t>(unreported_, INT32_MIN, INT32_MAX);

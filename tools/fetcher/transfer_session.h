@@ -76,7 +76,8 @@ class TransferSession {
   std::vector<std::unique_ptr<Job>> jobs_;
   std::vector<size_t> pending_;
   std::set<std::string> busy_;  // lower-cased paths in use
-  size_t active_ = 0;           // transferring or checking a finished file
+  size_t active_ = 0;           // transferring
+  size_t checking_ = 0;         // files left by an earlier run, being checked
   size_t settled_ = 0;
   bool anyFailed_ = false;
   uint64_t nextToken_ = 1;

@@ -1,6 +1,7 @@
 // The digest the verifier takes of update file contents. Every check goes
-// through these two names, so a faster MD5 replaces it here: a manager that
-// hashes several contents at once takes the whole contents (most files).
+// through these names, so a faster MD5 replaces it here; the contents of
+// several files held whole at once are digested side by side instead
+// (content_lanes.h).
 #pragma once
 
 #include <cstddef>

@@ -1,31 +1,42 @@
 #include "tools/fetcher/verify_worker.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include "platform/fs.h"
+#include "tools/fetcher/content_lanes.h"
 #include "tools/fetcher/fetcher_log.h"
 #include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
 
 constexpr size_t kStreamBlock = 256 * 1024;
+constexpr std::chrono::milliseconds kBatchWait{20};
 
-// One thread's means: the file's bytes and the whole-file check, both kept
-// from file to file.
-class FileChecker {
+// One thread's means, kept from file to file: a buffer for the file's bytes
+// and the contents inflated whole, which wait for their digests together.
+class BatchChecker {
  public:
-  // Half of `bytes` for the file, half for its content.
-  explicit FileChecker(size_t bytes) : maxFileBytes_(bytes / 2), whole_(bytes / 2) {}
+  // Half of `bytes` for the file, half for the contents.
+  explicit BatchChecker(size_t bytes) : maxFileBytes_(bytes / 2), whole_(bytes / 2), contents_(bytes / 2) {}
 
-  VerifyWorker::Outcome Check(const std::string& md5, const std::string& path) {
+  bool Pending() const { return !waiting_.empty(); }
+
+  // Checks the file at `path`: settled at once, or inflated and left for
+  // its digest. Files settled on the way go to `done`.
+  void Add(uint64_t token, const std::string& md5, const std::string& path,
+           std::vector<VerifyWorker::Outcome>& done) {
     VerifyWorker::Outcome outcome;
+    outcome.token = token;
     platform::fs::File file;
     if (!file.Open(path, platform::fs::File::Mode::Read)) {
       FetcherLog("cannot read \"%s\" to verify it", path.c_str());
       UpdateFileVerifier nothing;
       outcome.result = nothing.Finish(md5);
-      return outcome;
+      done.push_back(std::move(outcome));
+      return;
     }
     const int64_t size = file.Size();
     size_t have = 0;
@@ -41,11 +52,26 @@ class FileChecker {
       }
       whole = have <= static_cast<size_t>(size) && whole_.Takes(in_.get(), have);
     }
+    outcome.fileBytes = have;
     if (whole) {
-      outcome.result = whole_.Check(in_.get(), have, md5, outcome.contentMd5);
-      outcome.fileBytes = have;
-      return outcome;
+      Waiting waiting;
+      waiting.stated = WholeUpdateFileCheck::StatedSize(in_.get());
+      unsigned char* out = contents_.Room(waiting.stated, digests_);
+      if (whole_.Inflate(in_.get(), have, out, md5, waiting.produced, outcome.result, outcome.contentMd5)) {
+        const uint64_t tag = nextTag_++;
+        const size_t produced = waiting.produced;
+        waiting.outcome = std::move(outcome);
+        waiting.md5 = md5;
+        waiting_.emplace(tag, std::move(waiting));
+        contents_.Add(tag, produced, digests_);
+      } else {
+        done.push_back(std::move(outcome));
+      }
+      Settle(done);
+      return;
     }
+    // A long stream: what waits goes first.
+    Flush(done);
     UpdateFileVerifier verifier;
     if (have > 0) verifier.Feed(in_.get(), have);
     Reserve(kStreamBlock);
@@ -57,10 +83,36 @@ class FileChecker {
     outcome.result = verifier.Finish(md5);
     outcome.contentMd5 = verifier.ContentMd5();
     outcome.fileBytes = verifier.BytesFed();
-    return outcome;
+    done.push_back(std::move(outcome));
+  }
+
+  // Settles every file that waits for its digest.
+  void Flush(std::vector<VerifyWorker::Outcome>& done) {
+    contents_.Drain(digests_);
+    Settle(done);
   }
 
  private:
+  struct Waiting {
+    VerifyWorker::Outcome outcome;
+    std::string md5;
+    size_t stated = 0;
+    size_t produced = 0;
+  };
+
+  void Settle(std::vector<VerifyWorker::Outcome>& done) {
+    for (ContentLanes::Digest& digest : digests_) {
+      auto it = waiting_.find(digest.tag);
+      Waiting& waiting = it->second;
+      waiting.outcome.result =
+          WholeUpdateFileCheck::Verdict(waiting.stated, waiting.produced, digest.md5, waiting.md5);
+      waiting.outcome.contentMd5 = std::move(digest.md5);
+      done.push_back(std::move(waiting.outcome));
+      waiting_.erase(it);
+    }
+    digests_.clear();
+  }
+
   void Reserve(size_t bytes) {
     if (inCap_ >= bytes) return;
     inCap_ = std::max({bytes, inCap_ * 2, kStreamBlock});
@@ -71,6 +123,10 @@ class FileChecker {
   WholeUpdateFileCheck whole_;
   std::unique_ptr<unsigned char[]> in_;
   size_t inCap_ = 0;
+  ContentLanes contents_;
+  std::vector<ContentLanes::Digest> digests_;
+  std::map<uint64_t, Waiting> waiting_;  // by their tag in contents_
+  uint64_t nextTag_ = 0;
 };
 
 }  // namespace
@@ -109,20 +165,34 @@ void VerifyWorker::Stop() {
 }
 
 void VerifyWorker::Run() {
-  FileChecker checker(wholeBytesPerThread_);
+  BatchChecker checker(wholeBytesPerThread_);
+  std::vector<Outcome> done;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    // Files queued while others wait for their digest join them in the
+    // lanes. With the queue dry, the thread waits a little for more before
+    // it hashes out what is left: a lone long content runs on one lane.
+    const auto ready = [this] { return stopping_ || !queue_.empty(); };
+    if (!checker.Pending())
+      wake_.wait(lock, ready);
+    else
+      wake_.wait_for(lock, kBatchWait, ready);
     if (stopping_) return;
-    Item item = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    Outcome outcome = checker.Check(item.md5, item.path);
-    outcome.token = item.token;
+    if (queue_.empty()) {
+      lock.unlock();
+      checker.Flush(done);
+    } else {
+      Item item = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      checker.Add(item.token, item.md5, item.path, done);
+    }
     lock.lock();
+    if (done.empty()) continue;
     // The taker drains them all at once: one wake-up for every outcome since.
     const bool first = outcomes_.empty();
-    outcomes_.push_back(std::move(outcome));
+    for (Outcome& outcome : done) outcomes_.push_back(std::move(outcome));
+    done.clear();
     if (first) {
       lock.unlock();
       notify_();

@@ -3,6 +3,8 @@
 // ".part" file, or one an earlier run left), read back whole and inflated
 // in one call when it fits the memory given, streamed otherwise. Files are
 // taken from one queue by every thread, so a large one holds up no other.
+// A thread that finds more files queued inflates them too before it takes
+// the digests, all together in SIMD lanes (verify_digest.h).
 #pragma once
 
 #include <condition_variable>

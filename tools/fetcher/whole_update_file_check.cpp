@@ -4,15 +4,11 @@
 
 #include "tools/fetcher/verify_digest.h"
 
-namespace {
-
-uint32_t StatedSize(const unsigned char* file) {
-  return file[0] | (file[1] << 8) | (file[2] << 16) | (static_cast<uint32_t>(file[3]) << 24);
-}
-
-}  // namespace
-
 WholeUpdateFileCheck::WholeUpdateFileCheck(size_t maxContentBytes) : maxContentBytes_(maxContentBytes) {}
+
+size_t WholeUpdateFileCheck::StatedSize(const unsigned char* head) {
+  return head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+}
 
 bool WholeUpdateFileCheck::Takes(const unsigned char* head, size_t size) const {
   return size >= 4 && inflate_.Ready() && StatedSize(head) <= maxContentBytes_;
@@ -21,7 +17,7 @@ bool WholeUpdateFileCheck::Takes(const unsigned char* head, size_t size) const {
 WholeUpdateFileCheck::Result WholeUpdateFileCheck::Check(const unsigned char* file, size_t size,
                                                          const std::string& expectedMd5,
                                                          std::string& contentMd5) {
-  contentMd5.clear();
+  unsigned char* out = nullptr;
   if (Takes(file, size)) {
     const size_t stated = StatedSize(file);
     if (outCap_ < std::max<size_t>(stated, 1)) {
@@ -29,20 +25,41 @@ WholeUpdateFileCheck::Result WholeUpdateFileCheck::Check(const unsigned char* fi
       outCap_ = std::min(outCap_, std::max<size_t>(maxContentBytes_, stated));
       out_.reset(new unsigned char[outCap_]);
     }
-    size_t used = 0, produced = 0;
+    out = out_.get();
+  }
+  size_t produced = 0;
+  Result result;
+  if (!Inflate(file, size, out, expectedMd5, produced, result, contentMd5)) return result;
+  contentMd5 = WholeContentMd5(out, produced);
+  return Verdict(StatedSize(file), produced, contentMd5, expectedMd5);
+}
+
+bool WholeUpdateFileCheck::Inflate(const unsigned char* file, size_t size, unsigned char* out,
+                                   const std::string& expectedMd5, size_t& produced, Result& result,
+                                   std::string& contentMd5) {
+  contentMd5.clear();
+  produced = 0;
+  if (Takes(file, size)) {
+    size_t used = 0;
     // Sized to the stated content exactly: a longer content fails here and
     // the streaming check names it.
-    if (inflate_.Run(file + 4, size - 4, out_.get(), stated, used, produced)) {
-      if (used < size - 4) return Result::kTrailingBytes;
-      contentMd5 = WholeContentMd5(out_.get(), produced);
-      if (contentMd5.empty()) return Result::kBadStream;
-      if (produced != stated) return Result::kSizeMismatch;
-      return UpdateFileVerifier::SameMd5Text(contentMd5, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
+    if (inflate_.Run(file + 4, size - 4, out, StatedSize(file), used, produced)) {
+      if (used == size - 4) return true;
+      result = Result::kTrailingBytes;
+      return false;
     }
   }
   UpdateFileVerifier verifier;
   verifier.Feed(file, size);
-  const Result result = verifier.Finish(expectedMd5);
+  result = verifier.Finish(expectedMd5);
   contentMd5 = verifier.ContentMd5();
-  return result;
+  return false;
+}
+
+WholeUpdateFileCheck::Result WholeUpdateFileCheck::Verdict(size_t stated, size_t produced,
+                                                           const std::string& contentMd5,
+                                                           const std::string& expectedMd5) {
+  if (contentMd5.empty()) return Result::kBadStream;
+  if (produced != stated) return Result::kSizeMismatch;
+  return UpdateFileVerifier::SameMd5Text(contentMd5, expectedMd5) ? Result::kOk : Result::kMd5Mismatch;
 }

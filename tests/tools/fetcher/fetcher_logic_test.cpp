@@ -142,6 +142,33 @@ TEST(WholeUpdateFileCheck, DamagedFilesGetTheStreamingVerdict) {
   EXPECT_LT(ok, checked / 4);
 }
 
+// Files "f0", "f1"... checked by a worker, expecting `md5s`; outcomes by
+// token, the index plus one.
+std::map<uint64_t, VerifyWorker::Outcome> CheckOnDisk(const std::vector<std::string>& md5s, size_t threads,
+                                                      uint64_t memory) {
+  std::mutex mutex;
+  std::condition_variable told;
+  bool pending = false;
+  VerifyWorker worker(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending = true;
+        told.notify_one();
+      },
+      threads, memory);
+  for (size_t i = 0; i < md5s.size(); ++i) worker.CheckFile(i + 1, md5s[i], "f" + std::to_string(i));
+  std::map<uint64_t, VerifyWorker::Outcome> outcomes;
+  while (outcomes.size() < md5s.size()) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      told.wait(lock, [&] { return pending; });
+      pending = false;
+    }
+    for (VerifyWorker::Outcome& outcome : worker.TakeOutcomes()) outcomes[outcome.token] = outcome;
+  }
+  return outcomes;
+}
+
 // Files on disk, checked by the worker's threads: whole when they fit its
 // memory, streamed from the file when they do not, with the same outcomes.
 TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
@@ -169,27 +196,9 @@ TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
   for (uint64_t memory : {uint64_t{16} << 20, uint64_t{64} << 10}) {
     for (size_t threads : {size_t{1}, size_t{3}}) {
       SCOPED_TRACE("memory " + std::to_string(memory) + ", threads " + std::to_string(threads));
-      std::mutex mutex;
-      std::condition_variable told;
-      bool pending = false;
-      VerifyWorker worker(
-          [&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            pending = true;
-            told.notify_one();
-          },
-          threads, memory);
-      for (size_t i = 0; i < std::size(rows); ++i)
-        worker.CheckFile(i + 1, rows[i].md5, "f" + std::to_string(i));
-      std::map<uint64_t, VerifyWorker::Outcome> outcomes;
-      while (outcomes.size() < std::size(rows)) {
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          told.wait(lock, [&] { return pending; });
-          pending = false;
-        }
-        for (VerifyWorker::Outcome& outcome : worker.TakeOutcomes()) outcomes[outcome.token] = outcome;
-      }
+      std::vector<std::string> md5s;
+      for (const Row& r : rows) md5s.push_back(r.md5);
+      std::map<uint64_t, VerifyWorker::Outcome> outcomes = CheckOnDisk(md5s, threads, memory);
       for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
         const VerifyWorker::Outcome& got = outcomes[i + 1];
@@ -198,6 +207,62 @@ TEST(VerifyWorker, ChecksFilesOnDiskWholeOrStreamed) {
         if (r.expected == Result::kOk || r.expected == Result::kMd5Mismatch) {
           EXPECT_EQ(got.contentMd5, Md5Hex(content)) << r.name;
         }
+      }
+    }
+  }
+}
+
+// Many files queued at once: a thread digests the contents of those it finds
+// waiting together, as many as its memory holds, in lanes of unequal
+// lengths. Every file must get the verdict and the content MD5 it gets on
+// its own, whatever batch it fell in.
+TEST(VerifyWorker, FilesCheckedTogetherGetTheirOwnVerdicts) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  std::vector<std::string> files, md5s;
+  std::vector<std::string> contents;
+  // Lengths about the 64-byte block, and some that fill a lane for long.
+  const size_t lengths[] = {0, 1, 55, 56, 63, 64, 65, 127, 128, 1000, 4095, 70000, 300000, 700000};
+  std::mt19937 random(8);
+  for (int round = 0; round < 3; ++round) {
+    for (size_t length : lengths) {
+      const std::string content = Content(length, static_cast<uint32_t>(random()));
+      std::string file = UpdateFile(content);
+      std::string md5 = Md5Hex(content);
+      switch (random() % 4) {
+        case 0:  // another file's digest
+          md5 = Md5Hex(content + "x");
+          break;
+        case 1:  // the stated size one more, or damage past the header
+          if (random() % 2)
+            file[0] = static_cast<char>(file[0] + 1);
+          else
+            file[4 + random() % (file.size() - 4)] ^= 0x10;
+          break;
+        default:
+          break;
+      }
+      contents.push_back(content);
+      files.push_back(file);
+      md5s.push_back(md5);
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) testing_support::WriteFile("f" + std::to_string(i), files[i]);
+  // 1 MiB a thread holds a few of the contents at a time and streams the largest.
+  for (uint64_t memory : {uint64_t{16} << 20, uint64_t{1} << 20}) {
+    for (size_t threads : {size_t{1}, size_t{2}}) {
+      SCOPED_TRACE("memory " + std::to_string(memory) + ", threads " + std::to_string(threads));
+      std::map<uint64_t, VerifyWorker::Outcome> outcomes = CheckOnDisk(md5s, threads, memory * threads);
+      for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i) + ", content " + std::to_string(contents[i].size()));
+        UpdateFileVerifier alone;
+        alone.Feed(files[i].data(), files[i].size());
+        const Result expected = alone.Finish(md5s[i]);
+        const VerifyWorker::Outcome& got = outcomes[i + 1];
+        EXPECT_EQ(got.result, expected) << UpdateFileVerifier::Describe(got.result);
+        EXPECT_EQ(got.contentMd5, alone.ContentMd5());
+        if (md5s[i] == Md5Hex(contents[i]) && files[i] == UpdateFile(contents[i]))
+          EXPECT_EQ(got.result, Result::kOk);
       }
     }
   }
