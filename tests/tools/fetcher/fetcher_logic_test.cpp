@@ -261,8 +261,9 @@ TEST(VerifyWorker, FilesCheckedTogetherGetTheirOwnVerdicts) {
         const VerifyWorker::Outcome& got = outcomes[i + 1];
         EXPECT_EQ(got.result, expected) << UpdateFileVerifier::Describe(got.result);
         EXPECT_EQ(got.contentMd5, alone.ContentMd5());
-        if (md5s[i] == Md5Hex(contents[i]) && files[i] == UpdateFile(contents[i]))
+        if (md5s[i] == Md5Hex(contents[i]) && files[i] == UpdateFile(contents[i])) {
           EXPECT_EQ(got.result, Result::kOk);
+        }
       }
     }
   }
