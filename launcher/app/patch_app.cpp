@@ -1,9 +1,12 @@
 #include "launcher/app/patch_app.h"
 
+#include <thread>
+
 #include "common/launcher_log.h"
 #include "launcher/app/app_texts.h"
 #include "launcher/app/game_start.h"
 #include "launcher/app/self_update_apply.h"
+#include "launcher/transfer/inet_download.h"
 #include "launcher/update/patch_temp_leftovers.h"
 #include "platform/clock.h"
 #include "platform/elevation.h"
@@ -72,7 +75,13 @@ bool CPatchApp::Start(const std::vector<std::string>& argv) {
     }
   }
 
-  platform::SleepMs(options_.selfUpdateDelayMs);
+  {
+    // The download library's set-up runs during the wait instead of after
+    // it, where the lobby content and the update check would wait for it.
+    std::thread prepare(&CINetDownLoad::PrepareLibrary);
+    platform::SleepMs(options_.selfUpdateDelayMs);
+    prepare.join();
+  }
   const std::string restart = BuildRestartCommandLine(FirstPathArgument(), OtherArguments(), ModeOption());
   switch (ApplyPendingSelfUpdate(programFileName_, programPath_, restart,
                                  InstalledProgramDigest(programFolder_, programFileName_))) {

@@ -26,9 +26,13 @@ std::once_flag g_curlGlobalInit;
 
 }  // namespace
 
+void CINetDownLoad::PrepareLibrary() {
+  std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
 int CINetDownLoad::Init() {
   maxSize_ = 0xFFFFFFFF;
-  std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  PrepareLibrary();
   return 1;
 }
 

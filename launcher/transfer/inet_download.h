@@ -36,6 +36,9 @@ class CINetDownLoad final : public IDownLoad {
   ~CINetDownLoad();
 
   int Init() override;
+  // The library's one-time set-up (its TLS among it), which Init does on
+  // first use; from any thread, and at most once.
+  static void PrepareLibrary();
   // Closes the connections kept for the next transfer.
   int Uninit() override;
   // The four trailing arguments are ignored.

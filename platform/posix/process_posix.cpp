@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -57,14 +58,6 @@ int PidfdOpen(pid_t pid) {
   (void)pid;
   return -1;
 #endif
-}
-
-void CloseDescriptorsFrom(int first) {
-#ifdef SYS_close_range
-  if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
-#endif
-  long max = sysconf(_SC_OPEN_MAX);
-  for (int fd = first; fd < (max > 0 ? max : 1024); ++fd) close(fd);
 }
 
 }  // namespace
@@ -127,53 +120,36 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     errno = ENOENT;
     return false;
   }
-  // Everything the child needs is built before fork: after it only
-  // async-signal-safe calls are allowed.
   std::vector<std::string> argStore;
   argStore.push_back(path);
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int errorPipe[2];
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) return false;
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    int err = errno;
-    close(errorPipe[0]);
-    close(errorPipe[1]);
-    errno = err;
+  // posix_spawn starts the child without copying this process's address
+  // space (a fork of the launcher, with Qt loaded, costs a millisecond or
+  // more) and reports a failed exec as its result. The child gets standard
+  // input from /dev/null, no descriptor but the standard three, and no
+  // blocked signals.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
     return false;
   }
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, 0);
-    // No descriptor but the standard three and the error pipe reaches it.
-    if (errorPipe[1] != 3) {
-      dup2(errorPipe[1], 3);
-    }
-    fcntl(3, F_SETFD, FD_CLOEXEC);
-    CloseDescriptorsFrom(4);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(path.c_str(), argv.data());
-    int err = errno;
-    ssize_t ignored = write(3, &err, sizeof err);
-    (void)ignored;
-    _exit(127);
-  }
-  close(errorPipe[1]);
-  int childErr = 0;
-  ssize_t n;
-  do {
-    n = read(errorPipe[0], &childErr, sizeof childErr);
-  } while (n < 0 && errno == EINTR);
-  close(errorPipe[0]);
-  if (n == static_cast<ssize_t>(sizeof childErr)) {
-    waitpid(pid, nullptr, 0);
-    errno = childErr;
+  sigset_t none;
+  sigemptyset(&none);
+  int result = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (result == 0) result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (result == 0) result = posix_spawnattr_setsigmask(&attributes, &none);
+  if (result == 0) result = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (result == 0) result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) {
+    errno = result;
     return false;
   }
   pid_ = pid;

@@ -2,9 +2,9 @@
 // (the widget counts as shown, so the engine draws, but it is never mapped):
 // a native child inside the translucent, frameless main window would cover
 // the window's per-pixel alpha, so the owner draws the page's frames into
-// its own picture instead.
-#include "platform/qt/browser_qt.h"
-
+// its own picture instead. Built as the module the screen loads on the
+// first page (web_module_qt.h); the rest of the screen reaches it through
+// the host table only.
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QUrl>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -26,8 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/qt_internal.h"
-#include "platform/shell.h"
+#include "platform/qt/web_module_qt.h"
 
 namespace platform {
 namespace {
@@ -47,7 +45,8 @@ void PrepareEngineEnvironment() {
 
 class QtBrowser final : public Browser {
  public:
-  QtBrowser(const Rect& area, BrowserPlacement placement) : placement_(placement) {
+  QtBrowser(const Rect& area, BrowserPlacement placement, const qt::WebHost& host)
+      : host_(host), placement_(placement) {
     view_ = new QWebEngineView();
     // Off the record: nothing of the page stays on disk, and launchers
     // running side by side share no profile folder.
@@ -76,8 +75,9 @@ class QtBrowser final : public Browser {
       loaded_ = true;
       HookFrames();
     });
-    QObject::connect(page, &QWebEnginePage::newWindowRequested, view_,
-                     [](QWebEngineNewWindowRequest& request) { OpenElsewhere(request.requestedUrl()); });
+    QObject::connect(
+        page, &QWebEnginePage::newWindowRequested, view_,
+        [this](QWebEngineNewWindowRequest& request) { host_.openElsewhere(request.requestedUrl()); });
     SetArea(area);
     // A child draws while hidden from its owner's picture, so that its page
     // is there the moment it is shown.
@@ -94,7 +94,7 @@ class QtBrowser final : public Browser {
 
   void Navigate(const std::string& url) override {
     complete_ = false;
-    view_->load(QUrl(qt::ToQString(url)));
+    view_->load(QUrl(host_.toQString(url)));
   }
 
   bool WaitForComplete(uint32_t timeoutMs) override {
@@ -137,7 +137,7 @@ class QtBrowser final : public Browser {
     const QImage& frame = frame_;
     // The canvas handed in is ours to change; its image is only reached
     // through the read accessor.
-    QImage& target = const_cast<QImage&>(qt::ImageOf(canvas));
+    QImage& target = const_cast<QImage&>(host_.imageOf(canvas));
     if (target.isNull() || frame.isNull()) return false;
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -178,18 +178,6 @@ class QtBrowser final : public Browser {
   }
 
  private:
-  static void OpenElsewhere(const QUrl& url) {
-    // Percent-encoded: plain ASCII for the desktop's opener.
-    const std::string text = url.toEncoded().toStdString();
-    if (!qt::MayOpenInDesktopBrowser(text)) {
-      std::fprintf(stderr, "browser: the page's new window %s is not opened (not a web address)\n",
-                   text.c_str());
-      return;
-    }
-    if (!ShellOpen(text))
-      std::fprintf(stderr, "browser: cannot open %s in the desktop's browser\n", text.c_str());
-  }
-
   // The engine makes the widget that shows the page once the page starts
   // loading (again after a renderer crash); its frames mark the owner's
   // picture out of date.
@@ -209,6 +197,7 @@ class QtBrowser final : public Browser {
         Qt::DirectConnection);
   }
 
+  const qt::WebHost host_;
   QWebEngineView* view_ = nullptr;
   QWebEngineProfile* profile_ = nullptr;
   QPointer<QQuickWidget> hooked_;
@@ -224,48 +213,21 @@ class QtBrowser final : public Browser {
   FrameHandler frameHandler_;
 };
 
-}  // namespace
+Browser* Create(const Rect& area, BrowserPlacement placement, const qt::WebHost& host) {
+  PrepareEngineEnvironment();
+  return new QtBrowser(area, placement, host);
+}
 
-namespace qt {
-
-QWidget* BrowserWidget(Browser& browser) {
+QWidget* Widget(Browser& browser) {
   auto* qtBrowser = dynamic_cast<QtBrowser*>(&browser);
   return qtBrowser ? qtBrowser->Widget() : nullptr;
 }
 
-bool MayOpenInDesktopBrowser(const std::string& url) {
-  const QUrl parsed(ToQString(url), QUrl::StrictMode);
-  const QString scheme = parsed.scheme().toLower();
-  return parsed.isValid() && !parsed.host().isEmpty() &&
-         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
+const qt::WebModule kModule{&Create, &Widget};
 
-}  // namespace qt
-
-std::unique_ptr<Browser> CreateBrowser(const Rect& area, BrowserPlacement placement) {
-  // Widgets need the screen's application; a headless one has none.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "browser: no screen application; no web page\n");
-    return nullptr;
-  }
-  if (area.width <= 0 || area.height <= 0) {
-    std::fprintf(stderr, "browser: empty area %d x %d; no web page\n", area.width, area.height);
-    return nullptr;
-  }
-  PrepareEngineEnvironment();
-  return std::make_unique<QtBrowser>(area, placement);
-}
-
+}  // namespace
 }  // namespace platform
 
-#if defined(__SANITIZE_ADDRESS__)
-// For the sanitizer build of every program that can show a page; weak, so
-// that a program's own settings win. The engine's own code (not built with
-// the sanitizer) frees some objects through a sized delete of another type
-// when a page goes away, and keeps memory until the process ends, as
-// fontconfig keeps its caches and D-Bus (which Qt asks on X) its messages.
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
+extern "C" __attribute__((visibility("default"))) const platform::qt::WebModule* launcher_web_module() {
+  return &platform::kModule;
 }
-#endif

@@ -48,6 +48,10 @@ void MakeApplicationLocked(bool widgets, const std::string& platforms) {
   a.argv[3] = nullptr;
   a.argc = 3;
   if (widgets) {
+    // The web engine, loaded later with the first page, draws through
+    // contexts shared with the application's; Qt makes the shared one only
+    // for an application created with this set.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_app = new QApplication(a.argc, a.argv);
   } else {
     g_app = new QGuiApplication(a.argc, a.argv);

@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/process.h"
 #include "tests/platform/window_test_env.h"
@@ -91,6 +95,36 @@ TEST_F(ProcessTest, NoDescriptorButTheStandardOnesIsInherited) {
   close(57);
   close(leaked);
   EXPECT_EQ(ReadFile("fd.txt"), "closed\n");
+}
+
+// cp copies its own status, as the program started sees it (a shell would
+// clear the signal mask itself).
+TEST_F(ProcessTest, TheChildReadsNothingAndBlocksNoSignalOfOurs) {
+  WriteScript("child", "readlink /proc/$$/fd/0 > in.txt\n");
+  sigset_t usr1, saved;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &saved), 0);
+  Process shell, copy;
+  const bool started = shell.Start("child", {}) && copy.Start("/bin/cp", {"/proc/self/status", "status.txt"});
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ASSERT_TRUE(started);
+  int code = -1;
+  ASSERT_EQ(shell.WaitForExit(10000, &code), Process::Wait::Exited);
+  ASSERT_EQ(copy.WaitForExit(10000, &code), Process::Wait::Exited);
+  EXPECT_EQ(ReadFile("in.txt"), "/dev/null\n");
+  EXPECT_NE(ReadFile("status.txt").find("SigBlk:\t0000000000000000\n"), std::string::npos)
+      << ReadFile("status.txt");
+}
+
+TEST_F(ProcessTest, AFileTheSystemCannotRunIsNotStarted) {
+  WriteFile("junk", std::string("\x01\x02 neither a program nor a script\n"));
+  chmod("junk", 0755);
+  Process p;
+  errno = 0;
+  EXPECT_FALSE(p.Start("junk", {}));
+  EXPECT_EQ(errno, ENOEXEC);
+  EXPECT_FALSE(p.IsStarted());
 }
 
 }  // namespace
