@@ -301,7 +301,7 @@ bool RemoveDir(const std::string& path) { return RemoveDirectoryW(W(Wide(path)))
 bool ListDir(const std::string& path, std::vector<DirEntry>& entries) {
   entries.clear();
   WString dir = Wide(path);
-  if (dir.empty()) dir = u".";
+  if (dir.empty()) dir.assign(1, u'.');  // assigning the literal trips a false -Wrestrict in GCC 12
   if (dir.back() != u'\\') dir += u'\\';
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(W(dir + u"*"), &found);
