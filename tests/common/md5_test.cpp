@@ -1,24 +1,25 @@
-// The verifier's MD5 against the RFC's own values and against the launcher's
-// other MD5 on every length around the block edges, fed whole and in pieces.
-#include "launcher/update/content_md5.h"
+// The launcher's single-stream MD5 against the RFC's own values, and fed in
+// pieces against the same bytes fed whole, on every length around the block
+// edges (the bytes it buffers between calls).
+#include "common/md5.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "common/md5.h"
 #include "tests/support/pack_bytes.h"
 
 namespace {
 
 std::string Digest(const std::string& bytes, size_t piece) {
-  ContentMd5 md5;
+  CMd5 md5;
   for (size_t at = 0; at < bytes.size(); at += piece)
     md5.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
   return md5.FinalHex();
 }
 
-TEST(ContentMd5, RfcValues) {
+TEST(Md5, RfcValues) {
   const struct {
     const char* text;
     const char* md5;
@@ -31,7 +32,7 @@ TEST(ContentMd5, RfcValues) {
   for (const auto& row : rows) EXPECT_EQ(Digest(row.text, 1000), row.md5) << row.text;
 }
 
-TEST(ContentMd5, SameAsTheLauncherMd5AtEveryLengthAndPiece) {
+TEST(Md5, PiecesGiveTheDigestOfTheWholeAtEveryLength) {
   const std::string noise = pack_bytes::Noise(300000, 7);
   for (size_t length : {1, 55, 56, 57, 63, 64, 65, 119, 120, 121, 128, 1000, 65536, 300000}) {
     const std::string bytes = noise.substr(0, length);
