@@ -34,9 +34,6 @@ function(launcher_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    LAUNCHER_SOURCE_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_SOURCE_DIR}"
-    LAUNCHER_BIN_DIR="${LAUNCHER_TEST_PATH_PREFIX}${PROJECT_BINARY_DIR}/bin")
   # Under Wine a program's first start in a session can take several seconds.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

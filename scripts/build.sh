@@ -8,8 +8,9 @@ case "$kind" in
   asan) dir="$root/build-asan"; flags="-DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON -DLAUNCHER_BENCHMARKS=OFF" ;;
   *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
 esac
+. "$root/scripts/cache-env.sh"
 configure=false
-[ -f "$dir/build.ninja" ] || configure=true
+needs_configure "$dir" && configure=true
 # The release tree also runs the Windows build's programs under Wine, once
 # scripts/build-windows.sh has made them.
 if [ "$kind" = release ] && [ -d "$root/build-win32/bin" ]; then
@@ -18,6 +19,6 @@ if [ "$kind" = release ] && [ -d "$root/build-win32/bin" ]; then
 fi
 if $configure; then
   # shellcheck disable=SC2086
-  cmake -S "$root" -B "$dir" -G Ninja $flags >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja $flags $compiler_launcher >/dev/null
 fi
 cmake --build "$dir" -- --quiet

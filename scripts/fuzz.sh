@@ -11,8 +11,10 @@ seconds=${1:-5}
 [ $# -gt 0 ] && shift
 dir="$root/build-fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+. "$root/scripts/cache-env.sh"
+if needs_configure "$dir"; then
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $compiler_launcher \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DLAUNCHER_FUZZ=ON -DLAUNCHER_BENCHMARKS=OFF >/dev/null

@@ -4,34 +4,84 @@
 # the release and the sanitizer trees, runs every test in the two Linux trees
 # (the release tree's include the Windows programs updating a game folder
 # under Wine), then the Windows build's own tests under Wine. Extra arguments
-# go to ctest (for example -R Log).
+# go to ctest (for example -R Log). At the end it prints the wall time of each
+# phase and the ten slowest tests.
+#
+# Most tests wait on servers, timers and other processes rather than compute,
+# so ctest runs more of them at once than there are cores (TEST_JOBS, default
+# three per core); what must run alone says so with a resource lock.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/bootstrap.sh"
+jobs=${TEST_JOBS:-$(($(nproc) * 3))}
 status=0
+record=$(mktemp -d "${TMPDIR:-/tmp}/launcher-test-run.XXXXXX")
+
+# phase NAME COMMAND...: runs the command and notes its wall time.
+phase() {
+  name=$1
+  shift
+  start=$(date +%s)
+  rc=0
+  "$@" || rc=$?
+  printf '%s\t%s\n' "$(($(date +%s) - start))" "$name" >>"$record/phases"
+  return $rc
+}
+
+# run_tests NAME DIR CTEST-OPTIONS...: one ctest run, its output kept for the
+# summary; a failure fails the whole run at its end.
+run_tests() {
+  name=$1 dir=$2
+  shift 2
+  echo "== tests ($name)"
+  { ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 || echo $? >"$record/$name.failed"; } | tee "$record/$name.log"
+  if [ -f "$record/$name.failed" ]; then status=1; fi
+  sed -n "s/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2\t$name\t\1/p" "$record/$name.log" \
+    >>"$record/tests"
+}
+
+summary() {
+  echo "== where the time went"
+  total=0
+  while IFS="$(printf '\t')" read -r seconds name; do
+    printf '  %-34s %4d:%02d\n' "$name" $((seconds / 60)) $((seconds % 60))
+    total=$((total + seconds))
+  done <"$record/phases"
+  printf '  %-34s %4d:%02d\n' "all" $((total / 60)) $((total % 60))
+  if [ -s "$record/tests" ]; then
+    echo "== the ten slowest tests (seconds, tree, test)"
+    sort -rn "$record/tests" | head -n 10 | sed 's/^/  /'
+  fi
+  rm -rf "$record"
+}
+trap summary EXIT
+
+phase "installs" "$root/scripts/bootstrap.sh"
 if [ "${FUZZ_SECONDS:-5}" != 0 ]; then
   echo "== fuzz targets"
-  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}" || status=1
+  phase "fuzz build and runs" "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}" || status=1
 fi
 # Every Windows program of the run shares one Wine prefix and its server.
 export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
 echo "== Windows build"
-"$root/scripts/build-windows.sh"
-"$root/scripts/wine-prefix.sh"
+phase "Windows build" "$root/scripts/build-windows.sh"
+phase "Wine prefix" "$root/scripts/wine-prefix.sh"
 # The window's tests draw on Xvfb through a prefix of their own, whose server
 # each of them starts with its display.
-WINEPREFIX="$root/build-win32/wine-display" "$root/scripts/wine-prefix.sh" x11
-WINEPREFIX="$root/build-win32/wine-display" wineserver -k 2>/dev/null || true
+(
+  export WINEPREFIX="$root/build-win32/wine-display"
+  phase "Wine prefix (display)" "$root/scripts/wine-prefix.sh" x11
+  wineserver -k 2>/dev/null || true
+)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 for kind in release asan; do
-  "$root/scripts/build.sh" "$kind"
-  dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"
-  echo "== tests ($kind)"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@" || status=1
+  phase "$kind build" "$root/scripts/build.sh" "$kind"
+  dir="$root/build"
+  [ "$kind" = asan ] && dir="$root/build-asan"
+  phase "$kind tests" run_tests "$kind" "$dir" -j"$jobs" --timeout 600 "$@"
 done
-echo "== tests (windows, under Wine)"
 # One at a time: windows, registered messages and named mutexes belong to the
-# Wine session, which all of them share.
-ctest --test-dir "$root/build-win32" --output-on-failure -j1 --timeout 600 "$@" || status=1
+# Wine session, which all of them share. Each program is ended after
+# WINE_TEST_SECONDS (scripts/wine-test.sh); ctest's own limit is a backstop.
+phase "windows tests" run_tests windows "$root/build-win32" -j1 --timeout 300 "$@"
 wineserver -k || true
 exit $status

@@ -13,14 +13,15 @@
 #include "platform/system_info.h"
 #include "tests/support/env_var.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
-const std::string kTally = std::string(LAUNCHER_BIN_DIR) + "/tally.dll";
-const std::string kTallyWithoutExport = std::string(LAUNCHER_BIN_DIR) + "/tally_noexport.dll";
+const std::string kTally = testing_support::BinDir() + "/tally.dll";
+const std::string kTallyWithoutExport = testing_support::BinDir() + "/tally_noexport.dll";
 
 // Points the test library's output at a fresh file for one test.
 class UsageReport : public ::testing::Test {

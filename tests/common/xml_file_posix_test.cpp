@@ -8,6 +8,7 @@
 #include "common/scramble_key.h"
 #include "common/xml_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(XmlFileValgrind, TextEndingInALeadByteIsParsedWithinItsBuffer) {
   dir.Enter();
   if (kSanitized) GTEST_SKIP() << "valgrind does not run sanitized programs";
   if (std::system("command -v valgrind >/dev/null 2>&1") != 0) GTEST_SKIP() << "valgrind is not installed";
-  const std::string tool = std::string(LAUNCHER_BIN_DIR) + "/xmltwin";
+  const std::string tool = testing_support::BinDir() + "/xmltwin";
   const char* endings[] = {"\xD2", "\xF0"};  // two-byte and four-byte leads
   for (const char* ending : endings) {
     SCOPED_TRACE(ending);

@@ -9,12 +9,13 @@
 #include "platform/process.h"
 #include "tests/platform/window_test_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 using platform::Process;
 
-std::string PeerPath() { return std::string(LAUNCHER_BIN_DIR) + "/fake_client.exe"; }
+std::string PeerPath() { return testing_support::BinDir() + "/fake_client.exe"; }
 
 std::string SystemProgram(const char* name) {
   return std::string(std::getenv("SystemRoot")) + "\\system32\\" + name;

@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "tests/platform/window_test_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(ShellWin32, OpeningAProgramStartsItWithTheParameters) {
   const std::string record = dir / "record.txt";
   _putenv_s("FAKE_CLIENT_RECORD", record.c_str());
   _putenv_s("FAKE_CLIENT_LIFETIME_MS", "1");
-  ASSERT_TRUE(platform::ShellExecuteOpen(std::string(LAUNCHER_BIN_DIR) + "/fake_client.exe",
+  ASSERT_TRUE(platform::ShellExecuteOpen(testing_support::BinDir() + "/fake_client.exe",
                                          "LauncherShellExecuteGame -ver:3 \"C:\\a b\\p.xpack\""));
   // The shell does not wait: the three argument lines show once written whole.
   auto lines = [&] {

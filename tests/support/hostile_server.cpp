@@ -1,4 +1,5 @@
 #include "tests/support/hostile_server.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,7 +15,7 @@
 namespace testing_support {
 
 HostileServer::HostileServer(const std::string& mode, uint64_t length, int faults) : mode_(mode) {
-  const std::string program = std::string(LAUNCHER_BIN_DIR) + "/hostile_server";
+  const std::string program = testing_support::BinDir() + "/hostile_server";
   const std::string log = dir_ / "requests.log";
   const std::string lengthText = std::to_string(length);
   const std::string faultsText = std::to_string(faults);

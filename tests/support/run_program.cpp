@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -24,6 +25,8 @@ std::string NativeSeparators(const std::string& path) { return path; }
 #endif
 
 }  // namespace
+
+std::string BuiltProgram(const std::string& name) { return BinDir() + "/" + name + kProgramSuffix; }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder) {

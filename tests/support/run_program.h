@@ -13,13 +13,8 @@ inline constexpr const char* kProgramSuffix = ".exe";
 inline constexpr const char* kProgramSuffix = "";
 #endif
 
-// A program of the build, by its name without suffix ("xmltwin"); the test
-// target defines LAUNCHER_BIN_DIR.
-#ifdef LAUNCHER_BIN_DIR
-inline std::string BuiltProgram(const std::string& name) {
-  return std::string(LAUNCHER_BIN_DIR) + "/" + name + kProgramSuffix;
-}
-#endif
+// A program of the build, by its name without suffix ("xmltwin").
+std::string BuiltProgram(const std::string& name);
 
 struct ProgramRun {
   std::string output;  // standard output and standard error together

@@ -16,6 +16,7 @@
 #include "platform/path.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ int ChannelDistance(platform::Argb a, platform::Argb b) {
 class WindowsComposeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy(std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin", bin_, fs::copy_options::recursive);
-    const auto painted = testing_support::RunProgram(std::string(LAUNCHER_BIN_DIR) + "/sample-skin", {bin_});
+    fs::copy(testing_support::SourceDir() + "/sample/release/Bin", bin_, fs::copy_options::recursive);
+    const auto painted = testing_support::RunProgram(testing_support::BinDir() + "/sample-skin", {bin_});
     ASSERT_EQ(painted.exitCode, 0) << painted.output;
   }
 
@@ -83,9 +84,9 @@ class WindowsComposeTest : public ::testing::Test {
 
 TEST_F(WindowsComposeTest, GdiPlusPictureMatchesQtOutsideTheTextsAndTheTextsSitAlike) {
   const auto qt =
-      testing_support::RunProgram(std::string(LAUNCHER_BIN_DIR) + "/compose-window", State("", "qt"));
+      testing_support::RunProgram(testing_support::BinDir() + "/compose-window", State("", "qt"));
   ASSERT_EQ(qt.exitCode, 0) << qt.output;
-  std::vector<std::string> windowsArguments = {std::string(LAUNCHER_WINDOWS_BIN) + "/compose-window.exe"};
+  std::vector<std::string> windowsArguments = {testing_support::WindowsBinDir() + "/compose-window.exe"};
   for (const std::string& argument : State("Z:", "gdiplus")) windowsArguments.push_back(argument);
   const auto gdiplus = testing_support::RunProgram("wine", windowsArguments);
   ASSERT_EQ(gdiplus.exitCode, 0) << gdiplus.output;

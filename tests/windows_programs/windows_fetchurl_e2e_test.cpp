@@ -11,6 +11,7 @@
 #include "tests/support/pack_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vsftpd_server.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class WindowsFetchurlTest : public ::testing::Test {
 
   // Runs fetchurl.exe in the test's folder; its exit code.
   int Fetch(const std::string& url, const std::string& output) {
-    const std::string command = "cd '" + dir_.path() + "' && wine '" + std::string(LAUNCHER_WINDOWS_BIN) +
+    const std::string command = "cd '" + dir_.path() + "' && wine '" + testing_support::WindowsBinDir() +
                                 "/fetchurl.exe' --quiet '" + url + "' '" + output + "' >>fetchurl.txt 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -13,6 +13,7 @@
 #include "tests/launcher/app/window_stages.h"
 #include "tests/support/run_program.h"
 #include "tests/support/xvfb_display.h"
+#include "tests/support/test_paths.h"
 
 namespace release_e2e {
 namespace {
@@ -27,11 +28,11 @@ class WineOnXvfb {
     if (!display_.running()) return;
     const char* prefix = std::getenv("WINEPREFIX");
     previousPrefix_ = prefix ? prefix : "";
-    setenv("WINEPREFIX", (std::string(LAUNCHER_WINDOWS_BIN) + "/../wine-display").c_str(), 1);
+    setenv("WINEPREFIX", (testing_support::WindowsBinDir() + "/../wine-display").c_str(), 1);
     setenv("DISPLAY", display_.Name().c_str(), 1);
     EndServer();
     prepared_ = testing_support::RunProgram(
-        "/bin/sh", {std::string(LAUNCHER_SOURCE_DIR) + "/scripts/wine-prefix.sh", "x11"});
+        "/bin/sh", {testing_support::SourceDir() + "/scripts/wine-prefix.sh", "x11"});
   }
   ~WineOnXvfb() {
     if (!display_.running()) return;
@@ -116,7 +117,7 @@ TEST(WindowsScreenOnXvfb, TheScreenCasesThatNeedADisplayPass) {
   if (!wine.running()) GTEST_SKIP() << "no Xvfb";
   ASSERT_EQ(wine.prepared().exitCode, 0) << wine.prepared().output;
   const auto run =
-      testing_support::RunProgram("wine", {std::string(LAUNCHER_WINDOWS_BIN) + "/platform_screen_tests.exe",
+      testing_support::RunProgram("wine", {testing_support::WindowsBinDir() + "/platform_screen_tests.exe",
                                            "--gtest_filter=RealDisplayWin32.*"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class Peer {
  public:
   Peer() {
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-    client_.Start(std::string(LAUNCHER_BIN_DIR) + "/fake_client", {});
+    client_.Start(testing_support::BinDir() + "/fake_client", {});
     platform::PumpMessagesUntil([&] { return (window_ = platform::FindWindow("VESKCLIENTWND", nullptr)); },
                                 10000);
   }

@@ -11,6 +11,7 @@
 #include "launcher/app/window_skin_from_layout.h"
 #include "launcher/ui/window_composer.h"
 #include "platform/path.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ struct SampleSkin {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char folder[] = "/tmp/compose-bench.XXXXXX";
     bin = mkdtemp(folder);
-    const std::string commands = "mkdir -p " + bin + "/LauncherCfg && cp " LAUNCHER_SOURCE_DIR
-                                 "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml " +
-                                 bin + "/LauncherCfg/ && " LAUNCHER_BIN_DIR "/sample-skin " + bin;
+    const std::string commands = "mkdir -p " + bin + "/LauncherCfg && cp " + testing_support::SourceDir() +
+                                 "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml " + bin +
+                                 "/LauncherCfg/ && " + testing_support::BinDir() + "/sample-skin " + bin;
     if (std::system(commands.c_str()) != 0) std::abort();
     const std::string program = platform::FromNativePath(bin) + "\\";
     Layout layout;

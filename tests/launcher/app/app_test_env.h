@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace app_test {
 
@@ -48,7 +49,7 @@ class IsolatedUserFolders {
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };
 
-inline std::string BinDir() { return LAUNCHER_BIN_DIR; }
+inline std::string BinDir() { return testing_support::BinDir(); }
 
 // An update configuration naming `url` for every line of both sections.
 inline std::string UpdateCfg(const std::string& version, int inner, const std::string& url) {

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tests/launcher/app/release_scenario.h"
+#include "tests/support/test_paths.h"
 
 namespace release_e2e {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(DiskFullTest, InstallationOutOfSpaceCommitsNothingAndTheRunWithSpaceCompl
   if (!Mount(512 * kMiB)) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   // B's map outgrows what the launcher's own update needs on the way (twice
   // the program, see below), whatever the build makes the program's size.
-  const uint64_t program = fs::file_size(std::string(LAUNCHER_BIN_DIR) + "/launcher.exe");
+  const uint64_t program = fs::file_size(testing_support::BinDir() + "/launcher.exe");
   const uint64_t map = 48 * kMiB + 2 * program;
   const std::string a = MakeRelease({'A', kVersionA, 1});
   const std::string b = MakeRelease({'B', kVersionB, 2, map});

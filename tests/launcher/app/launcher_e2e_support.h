@@ -18,6 +18,7 @@
 #include "tests/launcher/app/app_test_env.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace e2e {
 
@@ -48,7 +49,7 @@ class LauncherE2eTest : public ::testing::Test {
     Copy("launcher.exe", "launcher.exe");
     Copy("tally.dll", "tally.dll");
     Copy("fake_client", "Game.exe");
-    ASSERT_EQ(std::system(("cp " + std::string(LAUNCHER_SOURCE_DIR) +
+    ASSERT_EQ(std::system(("cp " + testing_support::SourceDir() +
                            "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml " + Bin() + "/LauncherCfg/")
                               .c_str()),
               0);

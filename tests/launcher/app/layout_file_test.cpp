@@ -8,6 +8,7 @@
 #include "launcher/update/string_table.h"
 #include "tests/launcher/app/app_test_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class LayoutFileTest : public ::testing::Test {
 
 TEST_F(LayoutFileTest, ShippedSampleGivesTheWindowItsValues) {
   const std::string sample =
-      ReadFile(std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml");
+      ReadFile(testing_support::SourceDir() + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml");
   LayoutValues v = Read(sample);
   EXPECT_EQ(v.caption, "Tarn \xB8\xFC\xD0\xC2\xB3\xCC\xD0\xF2");  // "更新程序" in GBK
   EXPECT_EQ(v.gameId, 82);

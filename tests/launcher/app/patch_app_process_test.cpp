@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "tests/launcher/app/app_test_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class LauncherProgramTest : public ::testing::Test {
     mkdir((Bin() + "/LauncherCfg").c_str(), 0755);
     ASSERT_EQ(std::system(("cp " + app_test::BinDir() + "/launcher.exe " + Bin() + "/launcher.exe").c_str()),
               0);
-    ASSERT_EQ(std::system(("cp " + std::string(LAUNCHER_SOURCE_DIR) +
+    ASSERT_EQ(std::system(("cp " + testing_support::SourceDir() +
                            "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml " + Bin() + "/LauncherCfg/")
                               .c_str()),
               0);

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "tests/support/pack_bytes.h"
+#include "tests/support/test_paths.h"
 
 namespace release_e2e {
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ void CopyProgram(const ProgramSet& programs, const std::string& program, const s
 }
 
 const std::string kSampleLayout =
-    std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
+    testing_support::SourceDir() + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
 
 std::string Md5OfNative(const std::string& nativePath) {
   if (!fs::is_regular_file(nativePath)) return "missing";
@@ -153,9 +154,7 @@ FileList ReadPackEntries(const std::string& bin) {
 
 ProgramSet ThisBuildPrograms() { return {app_test::BinDir(), "sample_game", "", false}; }
 
-#ifdef LAUNCHER_WINDOWS_BIN
-ProgramSet WindowsPrograms() { return {LAUNCHER_WINDOWS_BIN, "sample_game.exe", "wine", true}; }
-#endif
+ProgramSet WindowsPrograms() { return {testing_support::WindowsBinDir(), "sample_game.exe", "wine", true}; }
 
 ReleaseScenario::ReleaseScenario(const std::string& serverBlock, ProgramSet programs)
     : programs_(std::move(programs)), server_(serverBlock) {}
@@ -234,7 +233,7 @@ void ReleaseScenario::ServeLobby() {
 }
 
 void ReleaseScenario::PaintSkin(const std::string& bin) {
-  ASSERT_EQ(std::system((std::string(LAUNCHER_BIN_DIR) + "/sample-skin '" + bin + "'").c_str()), 0);
+  ASSERT_EQ(std::system((testing_support::BinDir() + "/sample-skin '" + bin + "'").c_str()), 0);
 }
 
 void ReleaseScenario::NameFullPackage(const std::string& url) {

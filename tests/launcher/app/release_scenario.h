@@ -58,9 +58,8 @@ struct ProgramSet {
   bool windows = false;
 };
 ProgramSet ThisBuildPrograms();
-#ifdef LAUNCHER_WINDOWS_BIN
+// Only in a tree configured with the Windows build's program folder.
 ProgramSet WindowsPrograms();
-#endif
 
 class ReleaseScenario : public ::testing::Test {
  protected:

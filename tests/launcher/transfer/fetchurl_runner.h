@@ -11,10 +11,11 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/support/test_paths.h"
 
 namespace transfer_test {
 
-inline std::string FetchurlPath() { return std::string(LAUNCHER_BIN_DIR) + "/fetchurl"; }
+inline std::string FetchurlPath() { return testing_support::BinDir() + "/fetchurl"; }
 
 // Starts fetchurl on `url`, kills it once `out`.temp holds at least
 // `minBytes` (or after 20 s), and returns the size of what it left.

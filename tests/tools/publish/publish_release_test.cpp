@@ -25,6 +25,7 @@
 #include "platform/path.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kTool = std::string(LAUNCHER_BIN_DIR) + "/publish-release";
+const std::string kTool = testing_support::BinDir() + "/publish-release";
 
 struct ToolRun {
   std::string output;  // standard output and error together

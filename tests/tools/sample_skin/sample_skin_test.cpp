@@ -17,6 +17,7 @@
 #include "launcher/update/string_table.h"
 #include "platform/path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-const std::string kTool = std::string(LAUNCHER_BIN_DIR) + "/sample-skin";
+const std::string kTool = testing_support::BinDir() + "/sample-skin";
 const std::string kSampleLayout =
-    std::string(LAUNCHER_SOURCE_DIR) + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
+    testing_support::SourceDir() + "/sample/release/Bin/LauncherCfg/NewLauncherCfg.xml";
 
 // Where the launcher draws the unpacking spinner, and its frame files.
 const QPoint kSpinnerAt(1191, 580);
