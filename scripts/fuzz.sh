@@ -36,8 +36,9 @@ files_base=${TMPDIR:-/tmp}
 targets=$*
 [ -n "$targets" ] || targets=$(ls "$root/tests/fuzz/corpus")
 
-status=0
-for t in $targets; do
+# run_target NAME: one target for its seconds; its verdict goes to its folder.
+run_target() {
+  t=$1
   work="$scratch/$t"
   mkdir -p "$work/found" "$work/crashes"
   files=$(mktemp -d "$files_base/launcher-fuzz-files.XXXXXX")
@@ -46,6 +47,29 @@ for t in $targets; do
     "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=1024 \
     -print_final_stats=1 -artifact_prefix="$work/crashes/" \
     "$work/found" "$root/tests/fuzz/corpus/$t" >"$work/log" 2>&1; then
+    : >"$work/passed"
+  fi
+  rm -rf "$files"
+}
+
+# Each target is one process on one core: as many run side by side as there
+# are cores, each still for its full time.
+cores=$(nproc)
+running=0
+for t in $targets; do
+  run_target "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$cores" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+status=0
+for t in $targets; do
+  work="$scratch/$t"
+  if [ -f "$work/passed" ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
     echo "== fuzz $t: ${runs:-?} inputs in ${seconds}s (${rate:-?}/s)"
@@ -54,7 +78,6 @@ for t in $targets; do
     tail -n 60 "$work/log"
     status=1
   fi
-  rm -rf "$files"
 done
 if [ "$status" -eq 0 ] && [ "$keep" -eq 0 ]; then rm -rf "$scratch"; fi
 exit $status

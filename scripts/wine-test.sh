@@ -1,20 +1,22 @@
 #!/bin/sh
 # ctest's runner for the Windows test programs: wine-test.sh PROGRAM ARGS...
-# What the program prints goes through a file, not ctest's pipe, since Wine
-# starts helpers on a program's behalf (a console host for a console program
-# it starts, the desktop's explorer.exe) that inherit the program's output and
-# can outlive it. Once the program has ended, whatever is still running in its
-# process group is ended too; a program still running after
-# $WINE_TEST_SECONDS (default 240) is ended, so ctest never waits on a hang.
+# Wine starts helpers on a program's behalf (a console host for each console
+# program it starts, the desktop's explorer.exe) that inherit the program's
+# output and can outlive it: a console host left by a killed program has been
+# seen to run on for good. So the output goes through a file, not ctest's
+# pipe, and once the program has ended every process still holding that file
+# is ended. A program still running after $WINE_TEST_SECONDS (default 240)
+# is ended too, so a hang costs minutes, not ctest's whole time-out.
 set -u
 out=$(mktemp "${TMPDIR:-/tmp}/wine-test.XXXXXX")
-# timeout leads a process group of its own, which the program and everything
-# it starts join.
-timeout -k 5 "${WINE_TEST_SECONDS:-240}" wine "$@" >"$out" 2>&1 </dev/null &
-group=$!
-wait "$group"
+timeout -k 5 "${WINE_TEST_SECONDS:-240}" wine "$@" >"$out" 2>&1 </dev/null
 status=$?
-kill -KILL -- "-$group" 2>/dev/null
+for fd in /proc/[0-9]*/fd/*; do
+  if [ "$(readlink "$fd" 2>/dev/null)" = "$out" ]; then
+    pid=${fd#/proc/}
+    kill -KILL "${pid%%/*}" 2>/dev/null
+  fi
+done
 cat "$out"
 rm -f "$out"
 [ "$status" -eq 124 ] && echo "wine-test: ${1##*/} still ran after ${WINE_TEST_SECONDS:-240} s and was ended" >&2

@@ -19,8 +19,11 @@ TEST(SystemMessageBox, AnswersWithTheButtonPressed) {
   // "更新" as the title: found by FindWindow only if it reached the box intact.
   const std::string title = "\xB8\xFC\xD0\xC2";
   std::atomic<bool> pressed{false};
+  // The first box of a Wine session waits for the desktop to start, which can
+  // take seconds: the player looks for a minute, since the box cannot be
+  // ended from here if it shows after the player gave up.
   std::thread player([&] {
-    for (int i = 0; i < 500 && !pressed; ++i) {
+    for (int i = 0; i < 6000 && !pressed; ++i) {
       const platform::WindowHandle shown = platform::FindWindow("#32770", title.c_str());
       if (shown != 0) {
         pressed = platform::PostMessage(shown, platform::WM_COMMAND, kIdNo, 0);
