@@ -41,4 +41,8 @@ if [ ! -f "$WINEPREFIX/.prepared" ]; then
   cp -a "$pristine" "$WINEPREFIX"
 fi
 # A server that already runs for the prefix answers with an error: fine.
-wineserver -p 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1 || true
+# The session's services (services.exe, rpcss.exe …) start with its first
+# program and live as long as the server: started here, they hold nobody's
+# output, and no test pays for starting them.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
