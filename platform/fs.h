@@ -91,6 +91,13 @@ bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes
 // either old or new, never half written. Not for two writers of one target
 // at once.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
+// Writes a secret into a new file that only its owner may read or write
+// (mode 0600 on POSIX; on Windows the folder's access rules apply). Never
+// replaces an existing file, and a kill leaves either no file or all of it.
+bool WritePrivateFile(const std::string& path, const std::string& data);
+// True when users other than the file's owner have any access to it (POSIX
+// group and other bits); always false on Windows, where access lists decide.
+bool OthersHaveAccess(const std::string& path);
 
 // A C stream on a launcher path, for libraries that write to a FILE*; the
 // caller closes it with fclose. Null when it cannot be opened.

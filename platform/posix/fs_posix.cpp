@@ -374,6 +374,39 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   return false;
 }
 
+bool WritePrivateFile(const std::string& path, const std::string& data) {
+  const std::string native = ToNativePath(path);
+  const std::string tmpl = native + ".writing";
+  internal::FolderEntryChange change(native), passing(tmpl);
+  ::unlink(tmpl.c_str());
+  // The umask cannot widen what open() is asked for, only narrow it.
+  int fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  if (ok) ok = fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  // link() refuses an existing target, where rename() would replace it.
+  if (ok) ok = ::link(tmpl.c_str(), native.c_str()) == 0;
+  int saved = errno;
+  ::unlink(tmpl.c_str());
+  errno = saved;
+  return ok;
+}
+
+bool OthersHaveAccess(const std::string& path) {
+  struct stat st {};
+  return StatNative(ToNativePath(path), st) && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
   std::string native = ToNativePath(path);
   bool writing = mode && mode[0] != 'r';

@@ -440,6 +440,37 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   return Fail(error);
 }
 
+bool WritePrivateFile(const std::string& path, const std::string& data) {
+  const WString wide = Wide(path);
+  if (OwnAttributes(wide) != INVALID_FILE_ATTRIBUTES) return Fail(ERROR_FILE_EXISTS);
+  const WString temp = wide + u".writing";
+  HANDLE h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0)
+      ok = false;
+    else
+      done += written;
+  }
+  if (ok) ok = FlushFileBuffers(h) != 0;
+  DWORD error = GetLastError();
+  if (!CloseHandle(h) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
+  if (ok && MoveFileExW(W(temp), W(wide), MOVEFILE_WRITE_THROUGH)) return true;
+  if (ok) error = GetLastError();
+  DeleteFileW(W(temp));
+  return Fail(error);
+}
+
+bool OthersHaveAccess(const std::string&) { return false; }
+
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
   const WString wide = Wide(path);
   const bool writing = mode && mode[0] != 'r';

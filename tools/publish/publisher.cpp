@@ -159,6 +159,13 @@ class Publication {
       }
       return true;
     }
+    // Every file of the release folder is published: a key there would be too.
+    for (const std::string* path : {&options_.signKeyPath, &options_.nextKeyPath}) {
+      if (!path->empty() && platform::fs::StaysInside(*path, options_.releaseDir)) {
+        error = *path + " lies inside the release folder, whose files are all published: keep keys elsewhere";
+        return false;
+      }
+    }
     if (!LoadReleaseSigningKey(options_.signKeyPath, key_, error)) return false;
     signing_ = &key_;
     releaseKey_ = key_.publicHex;
@@ -291,14 +298,7 @@ class Publication {
       return false;
     }
     hasServerList_ = true;
-    // Signed over the bytes served, carried-over lists included.
-    std::string bytes;
-    if (signing_ && (!platform::fs::ReadWholeFile(to, bytes) ||
-                     !platform::fs::WriteFileAtomic(to + release_signature::kSignatureSuffix,
-                                                    SignatureFileText(bytes, *signing_)))) {
-      error = "cannot sign " + to;
-      return false;
-    }
+    if (signing_ && !SignServerList(fromRelease, to, error)) return false;
     if (!fromRelease) return true;
     const int version = ReadServerListVersion(to);
     if (version == 0) {
@@ -315,6 +315,41 @@ class Publication {
       }
     }
     return true;
+  }
+
+  // The signature served beside the list. Only what this run takes from the
+  // release folder is signed anew: a list carried over from OUT, which anyone
+  // with write access to the web root could have replaced, keeps the
+  // signature it has, and only when that is this key's.
+  bool SignServerList(bool fromRelease, const std::string& to, std::string& error) {
+    const std::string signature = to + release_signature::kSignatureSuffix;
+    std::string bytes;
+    if (!platform::fs::ReadWholeFile(to, bytes)) {
+      error = "cannot read " + to;
+      return false;
+    }
+    if (fromRelease) {
+      if (platform::fs::WriteFileAtomic(signature, SignatureFileText(bytes, *signing_))) return true;
+      error = "cannot sign " + to;
+      return false;
+    }
+    const std::string carried =
+        previousBase_ + published::kServerListPath + release_signature::kSignatureSuffix;
+    std::string text;
+    release_signature::Signature sig;
+    release_signature::PublicKey key;
+    if (!platform::fs::ReadWholeFile(carried, text, release_signature::kMaxSignatureFileBytes) ||
+        !release_signature::ParseSignature(text, sig) ||
+        !release_signature::ParsePublicKey(key_.publicHex, key) ||
+        !release_signature::VerifyBytes(bytes, sig, key)) {
+      error =
+          "the server list published before is not signed with this key, and only the release's own list is "
+          "signed anew: put the list to publish in the release's Bin\\config\\serverlist.ini";
+      return false;
+    }
+    if (platform::fs::WriteFileAtomic(signature, text)) return true;
+    error = "cannot write " + signature;
+    return false;
   }
 
   // Only a package for the previous tree's version can leave out what that

@@ -22,7 +22,7 @@ bool GenerateReleaseKey(const std::string& secretPath, const std::string& public
   crypto_sign_keypair(pk, sk);
   const std::string secretHex = sig::ToHex(sk, sizeof sk) + "\n";
   sodium_memzero(sk, sizeof sk);
-  if (!platform::fs::WriteFileAtomic(secretPath, secretHex) ||
+  if (!platform::fs::WritePrivateFile(secretPath, secretHex) ||
       !platform::fs::WriteFileAtomic(publicPath, sig::ToHex(pk, sizeof pk) + "\n")) {
     error = "cannot write " + secretPath + " and " + publicPath;
     return false;
@@ -31,6 +31,11 @@ bool GenerateReleaseKey(const std::string& secretPath, const std::string& public
 }
 
 bool LoadReleaseSigningKey(const std::string& secretPath, ReleaseSigningKey& key, std::string& error) {
+  // As ssh does with its keys: a secret others can read may already be theirs.
+  if (platform::fs::OthersHaveAccess(secretPath)) {
+    error = secretPath + " can be read by other users: make it private (chmod 600) or make a new key";
+    return false;
+  }
   std::string text;
   if (sodium_init() < 0 || !platform::fs::ReadWholeFile(secretPath, text, sig::kMaxSignatureFileBytes) ||
       !sig::ParseHex(text, key.secret.size(), key.secret.data())) {

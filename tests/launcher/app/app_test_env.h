@@ -57,8 +57,9 @@ inline std::string UpdateCfg(const std::string& version, int inner, const std::s
                               "</UpdateInfoURL></Netcom><Telecom><UpdateInfoURL>" + url +
                               "</UpdateInfoURL></Telecom>";
   return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root><Version><ClientVersion>" + version +
-         "</ClientVersion><InnerVersion>" + std::to_string(inner) + "</InnerVersion></Version><InternetUpdate>" +
-         servers + "</InternetUpdate><RDTest>" + servers + "</RDTest></Root>\n";
+         "</ClientVersion><InnerVersion>" + std::to_string(inner) +
+         "</InnerVersion></Version><InternetUpdate>" + servers + "</InternetUpdate><RDTest>" + servers +
+         "</RDTest></Root>\n";
 }
 
 }  // namespace app_test

@@ -596,6 +596,7 @@ TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
   run = Publish({release.root, out, "--next-key", next});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("--next-key needs --sign-key"), std::string::npos) << run.output;
+  fs::permissions(pub, fs::perms::owner_read | fs::perms::owner_write);
   run = Publish({release.root, out, "--sign-key", pub});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("is no secret key"), std::string::npos) << run.output;
@@ -605,6 +606,59 @@ TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
   ASSERT_EQ(Publish({plain.root, plainDir / "www"}).exitCode, 0);
   EXPECT_FALSE(fs::exists(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml.sig"));
   EXPECT_EQ(KeyOf(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml"), "-");
+}
+
+// The secret key is its owner's alone, is refused once others can read it,
+// and never travels with the release; a server list carried over from OUT is
+// served with the signature it had, never signed anew.
+TEST(PublishRelease, KeysStayPrivateAndOnlyWhatTheStudioSignedIsSigned) {
+  TempDir dir;
+  const std::string secret = dir / "studio.key", pub = dir / "studio.pub";
+  ASSERT_EQ(Shell("umask 022 && " + Quoted(kTool) + " --generate-key " + Quoted(secret) + " " + Quoted(pub))
+                .exitCode,
+            0);
+  EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string studioKey = ReadFile(pub).substr(0, 64);
+
+  Release release(dir, "A", 1);
+  const std::string out = dir / "www";
+  const std::string served = out + "/xclient_unpack/bin/config/serverlist.ini";
+  fs::permissions(secret, fs::perms::group_read, fs::perm_options::add);
+  ToolRun run = Publish({release.root, out, "--sign-key", secret});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("can be read by other users"), std::string::npos) << run.output;
+  fs::permissions(secret, fs::perms::group_read, fs::perm_options::remove);
+
+  const std::string inside = release.root + "/Bin/studio.key";
+  fs::copy_file(secret, inside);
+  run = Publish({release.root, out, "--sign-key", inside});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("lies inside the release folder"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(out + "/xclient_unpack")) << "nothing published";
+  fs::remove(inside);
+
+  ASSERT_EQ(Publish({release.root, out, "--sign-key", secret}).exitCode, 0);
+  const std::string listSignature = ReadFile(served + ".sig");
+  // Without a list in the release the published one is carried over with
+  // its own signature.
+  fs::remove(release.root + "/Bin/config/serverlist.ini");
+  release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("B", 2));
+  run = Publish({release.root, out, "--sign-key", secret});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadFile(served + ".sig"), listSignature);
+  EXPECT_EQ(
+      sig::VerifyFile(platform::FromNativePath(served), platform::FromNativePath(served + ".sig"), studioKey),
+      sig::Verdict::kValid);
+
+  // A list replaced in the web root is not signed by the next publication.
+  WriteFile(served, "#ver:9\nserver=evil\n");
+  const auto before = Tree(out);
+  release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("C", 3));
+  run = Publish({release.root, out, "--sign-key", secret});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("not signed with this key"), std::string::npos) << run.output;
+  EXPECT_EQ(Tree(out), before) << "the published tree stays as it was";
 }
 
 }  // namespace signed_release
