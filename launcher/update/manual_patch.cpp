@@ -36,6 +36,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
 
   if (!engine->UnzipManualPackage(packagePath)) {
     engine->SetLogText(kLogFile | kLogWindow, StringTable::Text("UNZIP_MANUALFILE_ERROR"));
+    engine->DropPackage();
     engine->CloseModuleLog();
     platform::PostMessage(engine->window_, LM_MANUAL_PATCH_FAILED, 0, 0);
     return;
@@ -43,6 +44,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
   if (!ReadManualVersion(engine->patchTempPath_ + update_paths::kManualVersionName,
                          engine->packageSourceVersion_, engine->packageTargetVersion_)) {
     engine->SetLogText(kLogFile | kLogWindow, StringTable::Text("MANUALFILE_ERROR"));
+    engine->DropPackage();
     engine->CloseModuleLog();
     platform::PostMessage(engine->window_, LM_MANUAL_PATCH_FAILED, 0, 0);
     return;
@@ -58,6 +60,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     } else {
       platform::ShowMessageBox(update_texts::kManualPackageMismatch, update_texts::kErrorTitle);
     }
+    engine->DropPackage();
     engine->CloseModuleLog();
     platform::PostMessage(engine->window_, ending, 0, 0);
     return;
@@ -80,4 +83,12 @@ bool CUpdateModule::UnzipManualPackage(const _tstringA& packagePath) {
   }
   SetLog(kLogFile, "Manualpak file decompress succeed!");
   return true;
+}
+
+void CUpdateModule::DropPackage() {
+  // Before the window hears of the failure: any button it then offers runs
+  // the network's checks, never the package's files.
+  packageMode_ = false;
+  CleanDirectory(patchTempPath_);
+  platform::fs::CreateDir(patchTempPath_);
 }

@@ -137,6 +137,9 @@ class CUpdateModule {
   void StartManualPatch(const _tstringA& packagePath);
   static void ManualPatchThread(const char* packagePath);
   bool UnzipManualPackage(const _tstringA& packagePath);
+  // Ends a package that will not be applied: package mode off and its files
+  // gone from "PatchTemp", so nothing later takes a file from it.
+  void DropPackage();
   // An empty `destination` writes each entry under its own name in
   // "PatchTemp"; otherwise every entry goes to that one file. With
   // `isManualPak` the single bar follows the entries and the overall one goes

@@ -173,7 +173,7 @@ bool CUpdateModule::AcceptPackagedRelease() {
       if (verdict == signature::Verdict::kValid) break;
     }
     if (verdict != signature::Verdict::kValid) {
-      platform::fs::DeleteFile(path);
+      DropPackage();
       _tstringA text;
       text.Format(1, engine_texts::kSignatureRefused, name);
       RefuseRelease(LM_MANUAL_PATCH_FAILED,
@@ -187,7 +187,7 @@ bool CUpdateModule::AcceptPackagedRelease() {
   ParseUpdateCfg(config, client, inner, netcom, telecom, kInternetUpdateSection);
   const int installed = InnerVersionNumber(versions_.installedInner);
   if (inner.empty() || InnerVersionNumber(inner) < installed) {
-    platform::fs::DeleteFile(config);
+    DropPackage();
     _tstringA text;
     text.Format(2, engine_texts::kRollbackRefused, InnerVersionNumber(inner), installed);
     RefuseRelease(

@@ -100,6 +100,14 @@ TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
   ASSERT_TRUE(WaitLaunchersGone());
   EXPECT_EQ(GameFolderContents(game), before);
   EXPECT_EQ(InstalledVersion(), kVersionA);
+  // Nothing of the refused package stays for a later stage to take: only
+  // what a clean-up keeps (logs and the incremental configuration).
+  for (const auto& entry : fs::recursive_directory_iterator(Bin() + "/LauncherCfg/PatchTemp")) {
+    const std::string name = entry.path().filename().string();
+    const std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : name;
+    EXPECT_TRUE(entry.is_directory() || ending == ".log" || ending == ".err" || name == "NewIncCfg.xml")
+        << entry.path();
+  }
 
   const std::string signedPackage = dir_ / "signed.xpack";
   WriteFile(b + "/Bin/config/serverlist.ini", kServerList);

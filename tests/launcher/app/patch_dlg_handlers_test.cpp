@@ -99,7 +99,8 @@ TEST_F(PatchDlgHandlersTest, ButtonStatesOfErrorsAndLocks) {
 
 // Button 11: a cancelled choice gives the idle buttons back; a chosen package
 // that cannot be unpacked shows the window with the reason and the error
-// buttons, and the chosen path is the one a restart passes on.
+// buttons, ends package mode, and the chosen path is the one a restart
+// passes on.
 TEST_F(PatchDlgHandlersTest, ButtonElevenStartsTheChosenPackage) {
   struct Row {
     const char* name;
@@ -124,7 +125,8 @@ TEST_F(PatchDlgHandlersTest, ButtonElevenStartsTheChosenPackage) {
           << view_.statuses.back();
       ASSERT_TRUE(
           platform::PumpMessagesUntil([&] { return view_.buttons[9] == ButtonState::Normal; }, 20000));
-      EXPECT_TRUE(engine_.IsPackageMode());
+      // Button 9 then runs the network's update, never the failed package.
+      EXPECT_FALSE(engine_.IsPackageMode());
     } else {
       EXPECT_EQ(view_.statuses.back(), before);
     }

@@ -85,11 +85,18 @@ TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
       EXPECT_EQ(boxes[0].text, update_texts::kManualPackageMismatch);
       EXPECT_EQ(boxes[0].title, update_texts::kErrorTitle);
     }
-    // Every entry in lower case under its folder, whatever the ending.
-    EXPECT_EQ(ReadFile(PatchTemp("bin/launcher.exe.gz")), "launcher bytes");
-    // As the folder lists it: Windows finds "Bin" as "bin" too.
-    EXPECT_EQ(ListedNames(PatchTemp()).count("Bin"), 0u);
-    EXPECT_EQ(ListedNames(PatchTemp()).count("bin"), 1u);
+    if (row.ending == LM_START_CHECK) {
+      // Every entry in lower case under its folder.
+      EXPECT_EQ(ReadFile(PatchTemp("bin/launcher.exe.gz")), "launcher bytes");
+      // As the folder lists it: Windows finds "Bin" as "bin" too.
+      EXPECT_EQ(ListedNames(PatchTemp()).count("Bin"), 0u);
+      EXPECT_EQ(ListedNames(PatchTemp()).count("bin"), 1u);
+    } else {
+      // A package that is not applied leaves nothing to go on with.
+      EXPECT_FALSE(engine_->IsPackageMode());
+      EXPECT_FALSE(fs::exists(PatchTemp("bin"))) << "its files are gone";
+      EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
+    }
     EXPECT_EQ(single_, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     EXPECT_EQ(total_, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml").find("2016.06.01"), kNpos)
@@ -157,12 +164,28 @@ TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
     EXPECT_TRUE(ErrorLogWritten());
     EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
     EXPECT_FALSE(fs::exists(dir_ / "LauncherCfg/escaped.txt"));
-    if (std::string(row.name) != "no version file") {
-      EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
-      EXPECT_FALSE(fs::exists(PatchTemp("bin/launcher.exe.gz"))) << "nothing unpacked";
-      EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
-    }
+    EXPECT_FALSE(engine_->IsPackageMode());
+    EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
+    EXPECT_FALSE(fs::exists(PatchTemp("bin/launcher.exe.gz"))) << "nothing of it is left";
+    EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
   }
+}
+
+// With a release key installed, a package without valid signatures is
+// refused whole: package mode ends and none of its files stays in
+// "PatchTemp", where a later stage in package mode would take them.
+TEST_F(ManualPatchTest, ARefusedUnsignedPackageLeavesNothingToGoOnWith) {
+  std::string config = ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml");
+  config.insert(config.find("</Root>"), "<ReleaseKey>" + std::string(64, 'a') + "</ReleaseKey>");
+  WriteFile(dir_ / "LauncherCfg/NewUpdateCfg.xml", config);
+  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), PackageOf("2016.05.03|2016.06.01")));
+  ASSERT_TRUE(InitRecording());
+  engine_->StartManualPatch(platform::FromNativePath(Package()));
+  ASSERT_TRUE(RunUntil(LM_MANUAL_PATCH_FAILED)) << Logs();
+  EXPECT_NE(Logs().find("package NewUpdateCfg.xml: no signature"), kNpos) << Logs();
+  EXPECT_FALSE(engine_->IsPackageMode());
+  for (const char* name : {"bin/launcher.exe.gz", "NewUpdateCfg.xml", "serverlist.ini", "version.ini"})
+    EXPECT_FALSE(fs::exists(PatchTemp(name))) << name;
 }
 
 TEST_F(ManualPatchTest, NothingHappensBeforeTheEngineIsInitialised) {
