@@ -332,6 +332,22 @@ bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes
   return true;
 }
 
+namespace {
+
+// Writes all of `data` at the descriptor's position.
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
   std::string native = ToNativePath(path);
   struct stat target {};
@@ -347,16 +363,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   ::unlink(tmpl.c_str());
   int fd = ::open(tmpl.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, data);
   if (ok) {
     if (targetExists) {
       fchmod(fd, target.st_mode & 07777);
@@ -382,16 +389,7 @@ bool WritePrivateFile(const std::string& path, const std::string& data) {
   // The umask cannot widen what open() is asked for, only narrow it.
   int fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, data);
   if (ok) ok = fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   // link() refuses an existing target, where rename() would replace it.

@@ -401,6 +401,22 @@ bool ReadWholeFile(const std::string& path, std::string& data, uint64_t maxBytes
   return true;
 }
 
+namespace {
+
+// Writes all of `data` at the handle's position and flushes it to the disk.
+bool WriteAllAndFlush(HANDLE h, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return FlushFileBuffers(h) != 0;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
   const WString wide = Wide(path);
   if (IsReadOnlyWide(wide)) return Fail(ERROR_ACCESS_DENIED);
@@ -418,17 +434,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
   }
   HANDLE h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0)
-      ok = false;
-    else
-      done += written;
-  }
-  if (ok) ok = FlushFileBuffers(h) != 0;
+  bool ok = WriteAllAndFlush(h, data);
   DWORD error = GetLastError();
   if (!CloseHandle(h) && ok) {
     ok = false;
@@ -446,17 +452,7 @@ bool WritePrivateFile(const std::string& path, const std::string& data) {
   const WString temp = wide + u".writing";
   HANDLE h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h, data.data() + done, chunk, &written, nullptr) || written == 0)
-      ok = false;
-    else
-      done += written;
-  }
-  if (ok) ok = FlushFileBuffers(h) != 0;
+  bool ok = WriteAllAndFlush(h, data);
   DWORD error = GetLastError();
   if (!CloseHandle(h) && ok) {
     ok = false;

@@ -1,8 +1,11 @@
 // "doAdd": appends the report line and a line feed to the file named by the
-// environment variable TALLY_OUTPUT; one write per line, so lines from
-// several threads stay whole. Returns the bytes written, -1 on failure.
+// environment variable TALLY_OUTPUT; one write per line, and one caller at a
+// time, so lines from several threads stay whole and none is lost (the C
+// library's append mode on Windows seeks to the end and then writes, which
+// two threads can do at once). Returns the bytes written, -1 on failure.
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #ifdef _WIN32
@@ -12,6 +15,8 @@
 #endif
 
 extern "C" TALLY_EXPORT int doAdd(const char* line) {
+  static std::mutex appending;
+  const std::lock_guard<std::mutex> lock(appending);
   const char* output = std::getenv("TALLY_OUTPUT");
   if (!output || !line) return -1;
   std::FILE* file = std::fopen(output, "ab");
