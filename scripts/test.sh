@@ -16,26 +16,28 @@ jobs=${TEST_JOBS:-$(($(nproc) * 3))}
 status=0
 record=$(mktemp -d "${TMPDIR:-/tmp}/launcher-test-run.XXXXXX")
 
-# phase NAME COMMAND...: runs the command and notes its wall time.
+# phase NAME COMMAND...: runs the command and notes its wall time. (Shell
+# functions share their variables: the command's own cannot be these.)
 phase() {
-  name=$1
+  phase_name=$1
   shift
-  start=$(date +%s)
-  rc=0
-  "$@" || rc=$?
-  printf '%s\t%s\n' "$(($(date +%s) - start))" "$name" >>"$record/phases"
-  return $rc
+  phase_start=$(date +%s)
+  phase_rc=0
+  "$@" || phase_rc=$?
+  printf '%s\t%s\n' "$(($(date +%s) - phase_start))" "$phase_name" >>"$record/phases"
+  return $phase_rc
 }
 
 # run_tests NAME DIR CTEST-OPTIONS...: one ctest run, its output kept for the
 # summary; a failure fails the whole run at its end.
 run_tests() {
-  name=$1 dir=$2
+  tree=$1 tree_dir=$2
   shift 2
-  echo "== tests ($name)"
-  { ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 || echo $? >"$record/$name.failed"; } | tee "$record/$name.log"
-  if [ -f "$record/$name.failed" ]; then status=1; fi
-  sed -n "s/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2\t$name\t\1/p" "$record/$name.log" \
+  echo "== tests ($tree)"
+  { ctest --test-dir "$tree_dir" --output-on-failure "$@" 2>&1 || echo $? >"$record/$tree.failed"; } |
+    tee "$record/$tree.log"
+  if [ -f "$record/$tree.failed" ]; then status=1; fi
+  sed -n "s/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2\t$tree\t\1/p" "$record/$tree.log" \
     >>"$record/tests"
 }
 

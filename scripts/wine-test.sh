@@ -6,8 +6,9 @@
 # seen to run on for good. So the output goes through a file, not ctest's
 # pipe, and once the program has ended every process still holding that file
 # is ended, but for the Wine session's own (its server and services, the
-# desktop), which serve every program after it. A program still running after $WINE_TEST_SECONDS (default 240)
-# is ended too, so a hang costs minutes, not ctest's whole time-out.
+# desktop), which serve every program after it. A program still running
+# after $WINE_TEST_SECONDS (default 240) is ended too, so a hang costs
+# minutes, not ctest's whole time-out.
 set -u
 out=$(mktemp "${TMPDIR:-/tmp}/wine-test.XXXXXX")
 timeout -k 5 "${WINE_TEST_SECONDS:-240}" wine "$@" >"$out" 2>&1 </dev/null
