@@ -292,6 +292,23 @@ TEST_F(FullPackageTest, AWorkingFolderArchiverThatCannotRunIsPassedOver) {
   EXPECT_TRUE(fs::is_regular_file(dir_ / "bin/data.pak"));
 }
 
+// Whether a release key is installed decides whether the package must match
+// a signed list: a configuration that is there but cannot be read may hold
+// one, so the package is refused; a folder without any has none.
+TEST_F(FullPackageTest, AConfigurationThatCannotBeReadRefusesAnUnsignedPackage) {
+  WriteFile(dir_ / "LauncherCfg/NewUpdateCfg.xml", "<Root><Version><ClientVersion>2016");
+  fs::create_directories(dir_ / "Install");
+  Make7z(Archive(), GamePackage());
+  EXPECT_FALSE(engine_->UnpackFullPackage(platform::FromNativePath(Archive()), LauncherFolder()));
+  EXPECT_FALSE(fs::exists(dir_ / "bin/data.pak")) << "nothing moved";
+
+  fs::remove(dir_ / "LauncherCfg/NewUpdateCfg.xml");
+  fs::create_directories(dir_ / "Install");
+  Make7z(Archive(), GamePackage());
+  EXPECT_TRUE(engine_->UnpackFullPackage(platform::FromNativePath(Archive()), LauncherFolder()));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "bin/data.pak"));
+}
+
 // A link already in the client folder does not carry a move outside it.
 TEST_F(FullPackageTest, ALinkInTheClientFolderDoesNotCarryAMoveOutside) {
   TempDir outside;
