@@ -63,9 +63,14 @@ bool CUpdateModule::UpdateServerList() {
                           "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
     if (DownloadFile(url, "", "", "", published, true) == 0) return false;
     if (!AcceptServerList(url, published)) return false;
+  }
+  // A package's list is installed as it comes, but for signed releases: the
+  // studio's signature on an old list is no reason to go back to it.
+  if (!packageMode_ || releaseKeyPresent_) {
     const int32_t installedVersion = ReadServerListVersion(installed);
     const int32_t publishedVersion = ReadServerListVersion(published);
-    SetLog(kLogFile, engine_texts::kServerListDownloaded, installedVersion, publishedVersion);
+    if (!packageMode_)
+      SetLog(kLogFile, engine_texts::kServerListDownloaded, installedVersion, publishedVersion);
     if (installedVersion >= publishedVersion) return true;
   }
   // The lock keeps a read-only list: its attribute then makes the copy fail.
