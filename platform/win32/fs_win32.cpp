@@ -415,14 +415,12 @@ bool WriteAllAndFlush(HANDLE h, const std::string& data) {
   return FlushFileBuffers(h) != 0;
 }
 
-}  // namespace
-
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
-  const WString wide = Wide(path);
-  if (IsReadOnlyWide(wide)) return Fail(ERROR_ACCESS_DENIED);
-  // A fixed name: a write cut short by a kill leaves this file, and the next
-  // write of the same target takes it over instead of adding another.
-  const WString temp = wide + u".writing";
+// Writes `data` to "<target>.writing" and moves it onto `target` with
+// `moveFlags`. A fixed name: a write cut short by a kill leaves this file,
+// and the next write of the same target takes it over instead of adding
+// another.
+bool WriteThroughTemporary(const WString& target, const std::string& data, DWORD moveFlags) {
+  const WString temp = target + u".writing";
   const DWORD left = OwnAttributes(temp);
   if (left != INVALID_FILE_ATTRIBUTES) {
     if (left & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -440,29 +438,25 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
     ok = false;
     error = GetLastError();
   }
-  if (ok && MoveFileExW(W(temp), W(wide), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (ok && MoveFileExW(W(temp), W(target), moveFlags)) return true;
   if (ok) error = GetLastError();
   DeleteFileW(W(temp));
   return Fail(error);
 }
 
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& data) {
+  const WString wide = Wide(path);
+  if (IsReadOnlyWide(wide)) return Fail(ERROR_ACCESS_DENIED);
+  return WriteThroughTemporary(wide, data, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 bool WritePrivateFile(const std::string& path, const std::string& data) {
   const WString wide = Wide(path);
   if (OwnAttributes(wide) != INVALID_FILE_ATTRIBUTES) return Fail(ERROR_FILE_EXISTS);
-  const WString temp = wide + u".writing";
-  HANDLE h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAllAndFlush(h, data);
-  DWORD error = GetLastError();
-  if (!CloseHandle(h) && ok) {
-    ok = false;
-    error = GetLastError();
-  }
   // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
-  if (ok && MoveFileExW(W(temp), W(wide), MOVEFILE_WRITE_THROUGH)) return true;
-  if (ok) error = GetLastError();
-  DeleteFileW(W(temp));
-  return Fail(error);
+  return WriteThroughTemporary(wide, data, MOVEFILE_WRITE_THROUGH);
 }
 
 bool OthersHaveAccess(const std::string&) { return false; }
