@@ -79,6 +79,9 @@ CPackageInstaller::Outcome CPackageInstaller::InstallItem(const _tstringA& item,
     } else {
       FailLooseFile(LooseTarget(pack_names::CutAtGz(name)));
     }
+  } else if (const std::string why = ContentRefusal(item, file); !why.empty()) {
+    Report(path + ": " + why + ", nothing of it installed");
+    if (messageBox_) messageBox_(archive_text::kInstallFileFailed + item, archive_text::kErrorCaption);
   } else {
     installed = packFile ? InstallPackFile(item, file, packs) : InstallLooseFile(name, file);
   }
@@ -133,4 +136,17 @@ bool CPackageInstaller::FailLooseFile(const std::string& target) {
   if (messageBox_) messageBox_(text, archive_text::kErrorCaption);
   Report(text);
   return false;
+}
+
+std::string CPackageInstaller::ContentRefusal(const _tstringA& item, const UpdateFile& file) const {
+  if (!checkContent_) return std::string();
+  _tstringA key = item;
+  key.MakeLower();
+  const auto expected = expectedMd5_.find(key);
+  if (expected == expectedMd5_.end()) return "not in the verified file list";
+  std::string md5 = ContentMd5(file);
+  if (md5.empty()) return "its content does not inflate";
+  _tstringA wanted = expected->second;
+  wanted.MakeLower();
+  return md5 == wanted ? std::string() : "content MD5 " + md5 + " is not the verified list's " + wanted;
 }

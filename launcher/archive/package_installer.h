@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ class CPackageInstaller {
   // false, keeping what was installed before it. Temporary packs left by an
   // organiser that was cut off are deleted first.
   bool InstallFiles(const std::vector<_tstringA>& items);
+  // Signed releases: each item's content MD5 (lower case), keyed by the
+  // item's name in lower case, from the verified file list. Once set, an
+  // item whose update file does not hold exactly that content, or that has
+  // none, ends the run before it is written.
+  void ExpectContent(std::map<std::string, std::string> md5ByItem) {
+    expectedMd5_ = std::move(md5ByItem);
+    checkContent_ = true;
+  }
   // True once "launcher.exe" has been written as "launcher.exe.new".
   bool LauncherReplaced() const { return launcherReplaced_; }
   void SetMessageCallback(MessageCallback callback) { message_ = std::move(callback); }
@@ -62,8 +71,13 @@ class CPackageInstaller {
   bool PutPackInPlace(int index, std::vector<std::string>* retiring);
   void Report(const std::string& text) const;
 
+  // Why `item`'s file is not the verified content; empty when it is.
+  std::string ContentRefusal(const _tstringA& item, const UpdateFile& file) const;
+
   _tstringA baseFolder_;
   bool launcherReplaced_ = false;
+  bool checkContent_ = false;
+  std::map<std::string, std::string> expectedMd5_;
   MessageCallback message_;
   MessageBoxCallback messageBox_;
   ProgressCallback progress_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/md5.h"
 #include "platform/fs.h"
 
 namespace {
@@ -72,4 +73,15 @@ InflateResult InflateExact(const std::string& stored, uint32_t expectedSize,
   inflateEnd(&zs);
   if (result == InflateResult::kOk && produced != expectedSize) result = InflateResult::kBadStream;
   return result;
+}
+
+std::string ContentMd5(const UpdateFile& file) {
+  if (!PlausibleUncompressedSize(file.stored.size(), file.uncompressedSize)) return std::string();
+  CMd5 md5;
+  const InflateResult inflated =
+      InflateExact(file.stored, file.uncompressedSize, [&md5](const char* data, size_t size) {
+        md5.Update(data, size);
+        return true;
+      });
+  return inflated == InflateResult::kOk ? md5.FinalHex() : std::string();
 }

@@ -36,3 +36,7 @@ enum class InflateResult { kOk, kBadStream, kSinkFailed };
 // pieces, so memory stays bounded whatever the size.
 InflateResult InflateExact(const std::string& stored, uint32_t expectedSize,
                            const std::function<bool(const char* data, size_t size)>& sink);
+
+// The MD5 text (lower case) of the file's content, as the file lists give
+// it; empty when the stream does not inflate to its stated size.
+std::string ContentMd5(const UpdateFile& file);

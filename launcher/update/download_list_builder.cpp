@@ -6,11 +6,12 @@
 #include "launcher/update/file_list_reader.h"
 
 DownloadListOutcome BuildDownloadList(const std::string& publishedListPath, const FileEntryMap& clientMap,
-                                      const DownloadListHeader& header, const std::string& downloadListPath) {
+                                      const DownloadListHeader& header, const std::string& downloadListPath,
+                                      const std::string* publishedText) {
   using Result = DownloadListOutcome::Result;
   DownloadListOutcome outcome;
   FileEntryList changed;
-  switch (ReadChangedEntries(publishedListPath, clientMap, changed)) {
+  switch (ReadChangedEntries(publishedListPath, clientMap, changed, publishedText)) {
     case ListReadResult::kNotLoaded:
       outcome.result = Result::kListNotLoaded;
       return outcome;

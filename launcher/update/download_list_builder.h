@@ -18,5 +18,7 @@ struct DownloadListOutcome {
 // Reads the published list at `publishedListPath`, compares it with
 // `clientMap` and writes the changed files to `downloadListPath` (also when
 // none changed). Nothing is written when the published list is unreadable.
+// With `publishedText`, those bytes are the list (file_list_reader.h).
 DownloadListOutcome BuildDownloadList(const std::string& publishedListPath, const FileEntryMap& clientMap,
-                                      const DownloadListHeader& header, const std::string& downloadListPath);
+                                      const DownloadListHeader& header, const std::string& downloadListPath,
+                                      const std::string* publishedText = nullptr);

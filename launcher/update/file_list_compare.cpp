@@ -24,15 +24,18 @@ FileEntryList ChangedEntries(FileEntryList published, const FileEntryMap& instal
 }
 
 ListReadResult ReadChangedEntries(const std::string& path, const FileEntryMap& installed,
-                                  FileEntryList& changed) {
+                                  FileEntryList& changed, const std::string* text) {
   // Published lists come in the installed map's order: the entry after the
   // last one found is tried before a search from the top.
   auto next = installed.begin();
-  return VisitFileList(path, [&](const std::string& name, const std::string& md5, uint32_t size) {
-    auto it = next != installed.end() && next->first == name ? next : installed.find(name);
-    if (it != installed.end()) next = std::next(it);
-    if (it == installed.end() || it->second.md5 != md5) changed.push_back(FileEntry{name, md5, size, 1});
-  });
+  return VisitFileList(
+      path,
+      [&](const std::string& name, const std::string& md5, uint32_t size) {
+        auto it = next != installed.end() && next->first == name ? next : installed.find(name);
+        if (it != installed.end()) next = std::next(it);
+        if (it == installed.end() || it->second.md5 != md5) changed.push_back(FileEntry{name, md5, size, 1});
+      },
+      text);
 }
 
 FileEntryList DownloadEntries(FileEntryList changed) {

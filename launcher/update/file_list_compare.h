@@ -16,7 +16,7 @@ FileEntryList ChangedEntries(FileEntryList published, const FileEntryMap& instal
 // The same comparison for the published list at `path`, read straight from
 // its document: only the changed entries are built.
 ListReadResult ReadChangedEntries(const std::string& path, const FileEntryMap& installed,
-                                  FileEntryList& changed);
+                                  FileEntryList& changed, const std::string* text = nullptr);
 
 // The entries as the download list names them (see DownloadName), with the
 // published MD5 text and size.

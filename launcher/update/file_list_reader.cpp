@@ -17,13 +17,16 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The "Root" of the list at `path`; null, with a log line, when the document
 // cannot be loaded or has none.
-const TiXmlElement* LoadListRoot(TiXmlDocument& doc, const std::string& path) {
+const TiXmlElement* LoadListRoot(TiXmlDocument& doc, const std::string& path,
+                                 const std::string* text = nullptr) {
   // Names are GBK under a "utf-8" declaration: read as UTF-8, a GBK byte
   // that looks like a lead byte swallows the closing quote and the list the
   // engine wrote itself no longer parses. Bytes are therefore read as they
   // are; only a document that fails so (one with a byte-order mark) is read
   // again with the encoding its own marks give.
-  if (!LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY) && !LoadXmlFile(doc, path)) {
+  const bool loaded = text ? ParseXmlText(doc, *text, TIXML_ENCODING_LEGACY) || ParseXmlText(doc, *text)
+                           : LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY) || LoadXmlFile(doc, path);
+  if (!loaded) {
     UpdateLog(kUpdateLogFile, "file list \"%s\" not loaded, TinyXML error %d: %s", path.c_str(),
               doc.ErrorId(), doc.ErrorDesc());
     return nullptr;
@@ -112,9 +115,10 @@ bool ReadFileListMap(const std::string& path, FileEntryMap& map) {
   return true;
 }
 
-ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit) {
+ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit,
+                             const std::string* text) {
   TiXmlDocument doc;
-  const TiXmlElement* root = LoadListRoot(doc, path);
+  const TiXmlElement* root = LoadListRoot(doc, path, text);
   if (!root) return doc.Error() ? ListReadResult::kNotLoaded : ListReadResult::kNoRoot;
   VisitEntries(root, path, visit);
   return ListReadResult::kRead;
@@ -126,8 +130,11 @@ ListReadResult ReadFileListChecked(const std::string& path, FileEntryList& list)
   });
 }
 
-bool ReadFileList(const std::string& path, FileEntryList& list) {
-  return ReadFileListChecked(path, list) == ListReadResult::kRead;
+bool ReadFileList(const std::string& path, FileEntryList& list, const std::string* text) {
+  const FileElementVisitor append = [&list](const std::string& name, const std::string& md5, uint32_t size) {
+    list.push_back(FileEntry{name, md5, size, 1});
+  };
+  return VisitFileList(path, append, text) == ListReadResult::kRead;
 }
 
 bool ReadDownloadList(const std::string& path, _tstringA* baseUrl, FileEntryList* list) {

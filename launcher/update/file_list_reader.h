@@ -16,7 +16,7 @@
 bool ReadFileListMap(const std::string& path, FileEntryMap& map);
 
 // Appends the entries in document order, duplicates kept.
-bool ReadFileList(const std::string& path, FileEntryList& list);
+bool ReadFileList(const std::string& path, FileEntryList& list, const std::string* text = nullptr);
 
 // ReadFileList telling the two failures apart (they are reported apart).
 enum class ListReadResult { kRead, kNotLoaded, kNoRoot };
@@ -25,9 +25,12 @@ ListReadResult ReadFileListChecked(const std::string& path, FileEntryList& list)
 // Hands each accepted entry of the list at `path`, in document order, to
 // `visit` (name lower-cased, MD5 text empty when absent) without building
 // entries: for readers that keep only some of them.
+// With `text`, those bytes are the list (never a file or its scrambled twin)
+// and `path` only names it in the log: a signed release's verified bytes.
 using FileElementVisitor =
     std::function<void(const std::string& name, const std::string& md5, uint32_t size)>;
-ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit);
+ListReadResult VisitFileList(const std::string& path, const FileElementVisitor& visit,
+                             const std::string* text = nullptr);
 
 // With `baseUrl`, "Root"/"UpdateUrl" must exist and its "Value" is returned;
 // with `list`, the "File" entries are appended as by ReadFileList.

@@ -10,7 +10,10 @@
 #include "launcher/update/engine_texts.h"
 #include "launcher/update/full_package_plan.h"
 #include "launcher/update/launcher_messages.h"
+#include "launcher/update/release_statement.h"
 #include "launcher/update/update_module.h"
+#include "launcher/update/update_paths.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/message_loop.h"
 
@@ -66,6 +69,10 @@ void CUpdateModule::FullPackageProgress(uint64_t total, uint64_t done) {
   if (!engine) return;
   // A stop that came before the transfer began was cleared by its start.
   if (engine->transferStopped_) engine->http_.Stop();
+  if (done > engine->fullPackageLimit_ || platform::UnixNow() > engine->fullPackageDeadline_) {
+    engine->fullPackageOverrun_ = true;
+    engine->http_.Stop();
+  }
   const uint64_t posted = static_cast<uint64_t>(WholeMiB(done)) << 32 | WholeMiB(total);
   if (engine->lastFullProgress_.exchange(posted) == posted) return;
   platform::PostMessage(engine->window_, LM_FULL_PACKAGE_PROGRESS, WholeMiB(done),
@@ -85,8 +92,43 @@ void CUpdateModule::FullPackageDownloadThread() {
   fs::CreateDirs(archive.substr(0, LastGbkSeparator(archive)));
 
   uint32_t size = 0;
+  // Signed: the statement beside the package says how large it is, and so
+  // how long its download may take; the unpacking checks it in full.
+  const FullPackageKey key = engine->ReadFullPackageKey();
+  engine->fullPackageOverrun_ = false;
+  engine->fullPackageLimit_ = UINT64_MAX;
+  engine->fullPackageDeadline_ = INT64_MAX;
+  if (key.present) {
+    const std::string statementPath = archive + update_paths::kFullPackageStatementSuffix;
+    fs::DeleteFile(statementPath);
+    engine->fullPackageLimit_ = release_statement::kMaxBytes;
+    engine->fullPackageDeadline_ = platform::UnixNow() + kFullPackageGraceSeconds;
+    const std::string statementUrl = engine->fullPackageSource_ + update_paths::kFullPackageStatementSuffix;
+    engine->http_.Download(statementUrl.c_str(), statementPath.c_str(), &size, 0, 0, 0, 0);
+    if (engine->transferStopped_) return;
+    release_statement::Statement release;
+    std::string why;
+    if (engine->fullPackageOverrun_ || !engine->ReadFullPackageStatement(key, archive, release, why)) {
+      // The unpacking refuses it and says why; nothing is fetched for it.
+      LauncherLog("full package: %s; the package is not fetched",
+                  engine->fullPackageOverrun_ ? "the release statement is too large" : why.c_str());
+      platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
+      return;
+    }
+    const uint64_t bytes = release.Find(release_statement::Kind::kFullPackage)->size;
+    engine->fullPackageLimit_ = bytes;
+    engine->fullPackageDeadline_ =
+        platform::UnixNow() + kFullPackageGraceSeconds + static_cast<int64_t>(bytes / kFullPackageMinRate);
+  }
   const int result =
       engine->http_.Download(engine->fullPackageSource_.c_str(), archive.c_str(), &size, 0, 0, 0, 0);
+  if (engine->fullPackageOverrun_ && !engine->transferStopped_) {
+    LauncherLog("full package: larger than its statement's %llu bytes or slower than its deadline; stopped",
+                static_cast<unsigned long long>(engine->fullPackageLimit_.load()));
+    fs::DeleteFile(archive);
+    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+    return;
+  }
   if (result == CHttpDownload::kDownloaded || result == CHttpDownload::kUpToDate) {
     if (engine->transferStopped_) return;
     if (result == CHttpDownload::kUpToDate) {
@@ -128,6 +170,15 @@ void CUpdateModule::FullPackageUnpackThread() {
 bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA& destination) {
   LauncherLog("UnZipFile:%s | %s", archive.c_str(), destination.c_str());
   fullPackageRefused_ = false;
+  // Nothing unpacks an archive the statement does not name; it is not kept,
+  // so the next start fetches it again.
+  std::string why;
+  if (!AcceptFullPackageArchive(archive, why)) {
+    LauncherLog("release signature: full package: %s; nothing installed", why.c_str());
+    fs::DeleteFile(archive);
+    fullPackageRefused_ = true;
+    return false;
+  }
   SevenZipExtractor extractor;
   extractor.SetArchive(archive);  // a missing archive fails the start
   if (!extractor.SetOutputBase(destination)) {

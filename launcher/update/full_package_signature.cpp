@@ -1,15 +1,20 @@
 // Signed releases and the full client package: with a release key installed,
-// the package's files must be exactly those of its signed content list
+// the statement served beside the package bounds its download and must name
+// the archive's size and SHA-256 before the archiver runs on it; the unpacked
+// files must then be exactly those of the package's signed content list
 // before any of them moves into the client folder.
 #include "common/launcher_log.h"
 #include "launcher/update/full_package_manifest.h"
 #include "launcher/update/release_signature.h"
+#include "launcher/update/release_statement.h"
 #include "launcher/update/update_cfg.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
+#include "launcher/update/update_versions.h"
 #include "platform/fs.h"
 
 namespace manifest = full_package_manifest;
+namespace statement = release_statement;
 
 namespace {
 
@@ -31,22 +36,73 @@ std::string ManifestRefusal(const std::string& extractionFolder, const std::set<
 
 }  // namespace
 
-bool CUpdateModule::AcceptFullPackage(const std::string& extractionFolder,
-                                      const std::set<std::string>& files) {
-  fullPackageRefused_ = false;
+CUpdateModule::FullPackageKey CUpdateModule::ReadFullPackageKey() const {
   // Read here: the full package comes before the engine has read the
   // installed state, and may come to a folder where that cannot be read.
-  bool present = false;
-  std::string key, why;
+  FullPackageKey result;
   const std::string config = launcherFolder_ + update_paths::kLauncherCfgDir + update_paths::kUpdateCfgName;
-  if (!ReadReleaseKey(config, present, key) && platform::fs::Exists(config)) {
+  _tstringA client, inner;
+  std::vector<_tstringA> netcom, telecom;
+  if (!ReadReleaseKey(config, result.present, result.key) && platform::fs::Exists(config)) {
     // It may hold a key: only a folder without one is known to have none.
-    why = std::string(update_paths::kUpdateCfgName) + " cannot be read, so its release key is unknown";
-  } else if (!present) {
-    return true;
-  } else {
-    why = ManifestRefusal(extractionFolder, files, key);
+    result.present = true;
+    result.why = std::string(update_paths::kUpdateCfgName) + " cannot be read, so its release key is unknown";
+  } else if (result.present &&
+             ParseUpdateCfg(config, client, inner, netcom, telecom, kInternetUpdateSection)) {
+    result.installedNumber = InnerVersionNumber(inner);
   }
+  return result;
+}
+
+bool CUpdateModule::ReadFullPackageStatement(const FullPackageKey& key, const std::string& archive,
+                                             statement::Statement& release, std::string& why) const {
+  if (!key.why.empty()) {
+    why = key.why;
+    return false;
+  }
+  const std::string path = archive + update_paths::kFullPackageStatementSuffix;
+  std::string text;
+  if (!platform::fs::ReadWholeFile(path, text, statement::kMaxBytes)) {
+    why = "no release statement beside the package";
+    return false;
+  }
+  if (!statement::ReadSigned(text, {key.key}, release, why)) {
+    why = "release statement: " + why;
+    return false;
+  }
+  if (!release.Find(statement::Kind::kFullPackage)) {
+    why = "the release statement names no full package";
+    return false;
+  }
+  if (release.number < key.installedNumber) {
+    why = "release statement " + std::to_string(release.number) + " is below the installed " +
+          std::to_string(key.installedNumber) + ", an older release served again";
+    return false;
+  }
+  return true;
+}
+
+bool CUpdateModule::AcceptFullPackageArchive(const std::string& archive, std::string& why) {
+  const FullPackageKey key = ReadFullPackageKey();
+  if (!key.present) return true;
+  statement::Statement release;
+  uint64_t size = 0;
+  statement::Digest digest{};
+  if (!ReadFullPackageStatement(key, archive, release, why)) return false;
+  if (!statement::Sha256File(archive, size, digest)) {
+    why = "the archive cannot be read";
+    return false;
+  }
+  if (!statement::MatchesDigest(release, statement::Kind::kFullPackage, size, digest, why)) return false;
+  LauncherLog("UnZipFile: the archive is the full package of release statement %d", release.number);
+  return true;
+}
+
+bool CUpdateModule::AcceptFullPackage(const std::string& extractionFolder,
+                                      const std::set<std::string>& files) {
+  const FullPackageKey key = ReadFullPackageKey();
+  if (!key.present) return true;
+  const std::string why = key.why.empty() ? ManifestRefusal(extractionFolder, files, key.key) : key.why;
   if (why.empty()) {
     LauncherLog("UnZipFile: the package matches its signed %s", manifest::kName);
     return true;

@@ -18,7 +18,8 @@ void CUpdateModule::StartManualPatch(const _tstringA& packagePath) {
   packagePath_ = packagePath;
   mode_ = 2;
   exitReason_ = 0;
-  packageMode_ = true;  // for the rest of the process
+  // Package mode starts only once the package has passed its checks.
+  packageMode_ = false;
   // The thread's own copy: a package chosen next must not change it under it.
   if (!StartThreadCounted([argument = std::string(packagePath_)] { ManualPatchThread(argument.c_str()); }))
     SetLog(kLogFile, "the manual package thread could not be started");
@@ -66,11 +67,18 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     return;
   }
   if (!engine->AcceptPackagedRelease()) return;
+  engine->packageMode_ = true;  // for the rest of the process
   engine->Send(LM_START_CHECK);
 }
 
 bool CUpdateModule::UnzipManualPackage(const _tstringA& packagePath) {
   SetLogText(kLogFile | kLogWindow, StringTable::Text("UNZIP_MANUALFILE"));
+  // A signed package is checked whole, so nothing of an earlier run may lie
+  // beside it.
+  if (releaseKeyPresent_) {
+    CleanDirectory(patchTempPath_);
+    platform::fs::CreateDir(patchTempPath_);
+  }
   // A "version.ini" an earlier package left must not stand in for this one's.
   const std::string versionFile = patchTempPath_ + update_paths::kManualVersionName;
   if (platform::fs::Exists(versionFile)) {

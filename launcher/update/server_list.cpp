@@ -5,6 +5,7 @@
 
 #include "common/scramble_key.h"
 #include "launcher/update/engine_texts.h"
+#include "launcher/update/launcher_messages.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
 #include "platform/clock.h"
@@ -58,17 +59,29 @@ bool CUpdateModule::UpdateServerList() {
   const std::string published = patchTempPath_ + kServerListName;
   serverListRefused_ = false;
 
-  if (!packageMode_) {
-    const _tstringA url = RemoteUrl("Bin\\config\\serverlist.ini") +
-                          "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
-    if (DownloadFile(url, "", "", "", published, true) == 0) return false;
-    if (!AcceptServerList(url, published)) return false;
+  // The query keeps caches out.
+  const _tstringA query = "?r=" + _tstringA(static_cast<int>(static_cast<int32_t>(platform::UnixNow())));
+  if (releaseKeyPresent_) {
+    // A signed release without a server list has none to install; a
+    // package's was checked with the package.
+    if (!verified_.statement.Find(release_statement::Kind::kServerList)) return true;
+    if (!packageMode_ && !FetchVerified(release_statement::Kind::kServerList, "Bin\\config\\serverlist.ini",
+                                        false, query, published, LM_NETWORK_ERROR)) {
+      serverListRefused_ = true;
+      return false;
+    }
+    // What is copied below is what was checked.
+    if (!platform::fs::WriteFileAtomic(published, verified_.serverList)) return false;
+  } else if (!packageMode_) {
+    if (DownloadFile(RemoteUrl("Bin\\config\\serverlist.ini") + query, "", "", "", published, true) == 0)
+      return false;
   }
   // A package's list is installed as it comes, but for signed releases: the
   // studio's signature on an old list is no reason to go back to it.
   if (!packageMode_ || releaseKeyPresent_) {
     const int32_t installedVersion = ReadServerListVersion(installed);
-    const int32_t publishedVersion = ReadServerListVersion(published);
+    const int32_t publishedVersion =
+        releaseKeyPresent_ ? ServerListVersionOf(verified_.serverList) : ReadServerListVersion(published);
     if (!packageMode_)
       SetLog(kLogFile, engine_texts::kServerListDownloaded, installedVersion, publishedVersion);
     if (installedVersion >= publishedVersion) return true;

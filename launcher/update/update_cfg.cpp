@@ -36,9 +36,9 @@ bool ReadLine(const TiXmlElement* line, std::vector<_tstringA>& urls) {
 
 bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA& innerVersion,
                     std::vector<_tstringA>& netcomUrls, std::vector<_tstringA>& telecomUrls,
-                    bool internetUpdate) {
+                    bool internetUpdate, const std::string* text) {
   TiXmlDocument doc;
-  if (!LoadXmlFile(doc, path)) {
+  if (!(text ? ParseXmlText(doc, *text) : LoadXmlFile(doc, path))) {
     UpdateLog(kUpdateLogFile, "ParseUpdateCfg(\"%s\"): cannot load, TinyXML error %d: %s", path.c_str(),
               doc.ErrorId(), doc.ErrorDesc());
     return false;
@@ -67,11 +67,11 @@ bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA
   return true;
 }
 
-bool ReadReleaseKey(const std::string& path, bool& present, std::string& keyText) {
+bool ReadReleaseKey(const std::string& path, bool& present, std::string& keyText, const std::string* text) {
   present = false;
   keyText.clear();
   TiXmlDocument doc;
-  if (!LoadXmlFile(doc, path)) return false;
+  if (!(text ? ParseXmlText(doc, *text) : LoadXmlFile(doc, path))) return false;
   const TiXmlElement* root = doc.FirstChildElement("Root");
   const TiXmlElement* key = root ? root->FirstChildElement(kReleaseKeyElement) : nullptr;
   if (!key) return true;

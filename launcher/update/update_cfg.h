@@ -15,10 +15,12 @@ inline constexpr bool kInternetUpdateSection = true;
 // text) and appends the "UpdateInfoURL" texts (empty ones too) of the
 // selected section's "Netcom" and "Telecom" lines, in document order, to the
 // lists (not cleared first). True only when every required element is there;
-// outputs already stored stay when a later element is missing.
+// outputs already stored stay when a later element is missing. With `text`,
+// those bytes are the document (never a file or its twin) and `path` only
+// names it in the log.
 bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA& innerVersion,
                     std::vector<_tstringA>& netcomUrls, std::vector<_tstringA>& telecomUrls,
-                    bool internetUpdate);
+                    bool internetUpdate, const std::string* text = nullptr);
 
 // "Root"/"ReleaseKey": the hex public key that published configurations and
 // lists must be signed with (release_signature.h). It lives in this document
@@ -28,4 +30,5 @@ bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA
 // an element without text is present with an empty key, which verifies
 // nothing. False when the document cannot be loaded.
 inline constexpr char kReleaseKeyElement[] = "ReleaseKey";
-bool ReadReleaseKey(const std::string& path, bool& present, std::string& keyText);
+bool ReadReleaseKey(const std::string& path, bool& present, std::string& keyText,
+                    const std::string* text = nullptr);

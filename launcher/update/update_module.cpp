@@ -185,7 +185,8 @@ void CUpdateModule::PostOrganiseProgress(uint64_t total, uint64_t done) {
 }
 
 bool CUpdateModule::CheckNeedUpdate(bool& parseFailed) {
-  return ::CheckNeedUpdate(versions_, patchTempPath_ + update_paths::kUpdateCfgName, parseFailed);
+  return ::CheckNeedUpdate(versions_, patchTempPath_ + update_paths::kUpdateCfgName, parseFailed,
+                           Verified(verified_.config));
 }
 
 bool CUpdateModule::StartStage(StageFunction stage) {

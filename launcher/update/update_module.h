@@ -21,7 +21,9 @@
 #include "launcher/transfer/inet_download.h"
 #include "launcher/update/file_entry.h"
 #include "launcher/update/module_log.h"
+#include "launcher/update/release_statement.h"
 #include "launcher/update/update_versions.h"
+#include "launcher/update/verified_release.h"
 #include "platform/window.h"
 
 // Receives a window text (zero-terminated, GBK).
@@ -168,21 +170,56 @@ class CUpdateModule {
   // MiB change.
   static void FullPackageProgress(uint64_t total, uint64_t done);
 
-  // Signed releases (update_stages_signature.cpp). Each Accept... is true
-  // at once without a key; otherwise a refusal is logged, shown, sent to the
-  // window as `message` (or the stage's failure) and ends the stage.
+  // Signed releases (update_stages_signature.cpp, package_signature.cpp).
+  // With a release key installed, a release is believed only through its
+  // signed statement (release_statement.h): each document must be exactly
+  // the one the statement names, and the engine parses the bytes it checked,
+  // never a copy read again from disk or a scrambled twin. A refusal is
+  // logged, shown, sent to the window as `message` (or the stage's failure)
+  // and ends the stage. Without a key nothing here runs.
   bool HasReleaseKey() const { return releaseKeyPresent_; }
-  bool AcceptProbedConfig(const _tstringA& url, const _tstringA& local, int number);
-  bool AcceptPublishedList(const _tstringA& url, const _tstringA& local, uint32_t message);
-  // The launcher list, and the client list fetched with it, before the
-  // launcher installs anything.
-  bool AcceptReleaseLists(const _tstringA& launcherUrl, const _tstringA& launcherList);
-  // An offline package's configuration and lists, unpacked into "PatchTemp".
+  // The probed configuration at `local`, fetched from `url` for `number`,
+  // and the statement of that number: empty when both hold (and the release
+  // is kept as the run's verified one), else why not, with the window's text.
+  std::string CheckProbedRelease(const _tstringA& url, const _tstringA& local, int number,
+                                 std::string& shown);
+  // Why the verified release's statement has expired; empty when it holds.
+  std::string CheckExpiry(std::string& shown) const;
+  // Fetches the verified release's document of `kind` from `remotePath`
+  // (numbered with the latest number when `numbered`; `query` appended)
+  // into `local` and keeps its bytes. A server that does not serve the
+  // statement's bytes gives way to the next mirror; when none does, the
+  // release is refused with `message`.
+  bool FetchVerified(release_statement::Kind kind, const char* remotePath, bool numbered,
+                     const _tstringA& query, const _tstringA& local, uint32_t message);
+  // The launcher list, and the client list with it, before the launcher
+  // installs anything: a release is taken whole or not at all.
+  bool AcceptReleaseLists(const _tstringA& launcherList);
+  // An offline package unpacked into "PatchTemp", checked whole: its
+  // statement, every document and every update file it carries.
   bool AcceptPackagedRelease();
-  // Every fetched launcher file holds what its signed list says.
+  // Every fetched launcher file holds what its verified list says.
   bool AcceptLauncherDownloads();
-  // The fetched server list ("PatchTemp"), against the ".sig" at `url`.
-  bool AcceptServerList(const _tstringA& url, const _tstringA& local);
+  // The full package archive against the statement beside it, before
+  // anything unpacks it (full_package_signature.cpp); false with why not.
+  bool AcceptFullPackageArchive(const std::string& archive, std::string& why);
+  // The installed key as the full package sees it: `present` also when the
+  // configuration cannot be read (then `why` says so and nothing verifies).
+  struct FullPackageKey {
+    bool present = false;
+    std::string key;
+    std::string why;
+    int installedNumber = 0;
+  };
+  FullPackageKey ReadFullPackageKey() const;
+  // The signed statement beside `archive`, naming a full package of a
+  // release not older than the installed one.
+  bool ReadFullPackageStatement(const FullPackageKey& key, const std::string& archive,
+                                release_statement::Statement& release, std::string& why) const;
+  // A signed full package's download stops beyond its size, or when it
+  // takes longer than this plus a second per kFullPackageMinRate bytes.
+  static constexpr int64_t kFullPackageGraceSeconds = 600;
+  static constexpr uint64_t kFullPackageMinRate = 64 << 10;
   // An unpacked full package's files against its signed content list
   // (full_package_signature.cpp); logged, not shown: the window tells.
   bool AcceptFullPackage(const std::string& extractionFolder, const std::set<std::string>& files);
@@ -230,10 +267,16 @@ class CUpdateModule {
   void Send(uint32_t message);
   bool StartThreadCounted(std::function<void()> body);
   void ReadInstalledReleaseKey();
-  // `signatureUrl` empty: `url` + ".sig".
-  bool VerifySigned(const _tstringA& url, const _tstringA& local, uint32_t message,
-                    const _tstringA& signatureUrl = _tstringA());
   void RefuseRelease(uint32_t message, const std::string& logLine, const std::string& windowText);
+  // Moves on to the next mirror after a failed check, logging why; false
+  // when none is left.
+  bool MoveToNextMirror(const std::string& why);
+  // With a key: the verified bytes the readers parse instead of the file.
+  const std::string* Verified(const std::string& bytes) const {
+    return releaseKeyPresent_ ? &bytes : nullptr;
+  }
+  // The statement's URL for `number`.
+  _tstringA StatementUrl(int number) const;
   // A list's URL, numbered with the latest number.
   _tstringA NumberedListUrl(const char* path) const;
 
@@ -258,6 +301,11 @@ class CUpdateModule {
   _tstringA fullPackageSource_;
   // Set by StopTransfer; read by the download thread and the HTTP progress.
   std::atomic<bool> transferStopped_{true};
+  // The signed full package's bounds (bytes, Unix seconds), and whether the
+  // download went beyond them.
+  std::atomic<uint64_t> fullPackageLimit_{UINT64_MAX};
+  std::atomic<int64_t> fullPackageDeadline_{INT64_MAX};
+  std::atomic<bool> fullPackageOverrun_{false};
   // The last LM_FULL_PACKAGE_PROGRESS as (done MiB << 32 | total MiB).
   std::atomic<uint64_t> lastFullProgress_{UINT64_MAX};
   CPackageInstaller installer_;
@@ -265,8 +313,10 @@ class CUpdateModule {
   std::vector<_tstringA> telecomUrls_;
   std::vector<_tstringA> netcomUrls_;
   _tstringA baseUrl_;
-  // The servers the probe may move on to, baseUrl_ first (mirror_fallback.h).
+  // The servers the probe may move on to, baseUrl_ first (mirror_fallback.h),
+  // and the one serving now.
   std::vector<_tstringA> mirrors_;
+  size_t mirrorIndex_ = 0;
   UpdateVersions versions_;
   FileEntryMap clientMap_;
   FileEntryMap launcherMap_;
@@ -291,6 +341,8 @@ class CUpdateModule {
   bool releaseKeyPresent_ = false;
   std::string releaseKey_;
   std::vector<std::string> runReleaseKeys_;
+  // What the statement vouched for in this run.
+  VerifiedRelease verified_;
   // Set by a refused server list, so that the probe ends there.
   bool serverListRefused_ = false;
   bool fullPackageRefused_ = false;

@@ -21,6 +21,11 @@ inline constexpr char kDownloadListName[] = "TmpDownloadList.xml";
 inline constexpr char kServerListName[] = "serverlist.ini";
 inline constexpr char kServerListLockName[] = "serverlist.lock";
 inline constexpr char kManualVersionName[] = "version.ini";
+// A signed release's statement (release_statement.h): published numbered as
+// the configuration is ("ReleaseStatement_7.txt"), carried under this name by
+// an offline package, and beside a full package as its name + the suffix.
+inline constexpr char kReleaseStatementName[] = "ReleaseStatement.txt";
+inline constexpr char kFullPackageStatementSuffix[] = ".statement";
 // Kept by the clean-up of "PatchTemp"; nothing reads or writes it.
 inline constexpr char kKeptIncCfgName[] = "NewIncCfg.xml";
 

@@ -32,7 +32,15 @@ void CUpdateModule::FetchClientListThread() {
                   engine->versions_.installedClient.c_str(), engine->versions_.publishedClient.c_str());
   SendUsageReport(versions, 3200);
 
-  if (!engine->packageMode_) {
+  if (!engine->packageMode_ && engine->releaseKeyPresent_) {
+    // Fetched and checked with the launcher list, unless that stage was left out.
+    SendUsageReport(kReportText, 3210);
+    if (engine->verified_.clientList.empty() &&
+        !engine->FetchVerified(release_statement::Kind::kClientList, "Bin\\LauncherCfg\\ClientFileList.xml",
+                               true, "", target, LM_CLIENT_LIST_FAILED))
+      return;
+    SendUsageReport(kReportText, 3219);
+  } else if (!engine->packageMode_) {
     SendUsageReport(kReportText, 3210);
     if (engine->DownloadFile(url, "", "", "", target, true) == 0) {
       engine->SetLogText(kLogWindow, FormatTableText("DOWNLOADED_ERROR", UrlForLog(url)));
@@ -41,7 +49,6 @@ void CUpdateModule::FetchClientListThread() {
       SendUsageReport(kReportText, 3211);
       return;
     }
-    if (!engine->AcceptPublishedList(url, target, LM_CLIENT_LIST_FAILED)) return;
     SendUsageReport(kReportText, 3219);
   }
   engine->Send(LM_START_FETCHER);
@@ -53,7 +60,8 @@ void CUpdateModule::BuildDownloadListThread() {
   const DownloadListHeader header{engine->baseUrl_, engine->windowText_, engine->logStamp_};
   const DownloadListOutcome outcome =
       BuildDownloadList(engine->patchTempPath_ + update_paths::kClientFileListName, engine->clientMap_,
-                        header, engine->patchTempPath_ + update_paths::kDownloadListName);
+                        header, engine->patchTempPath_ + update_paths::kDownloadListName,
+                        engine->Verified(engine->verified_.clientList));
   using Result = DownloadListOutcome::Result;
   if (outcome.result != Result::kWritten) {
     if (outcome.result == Result::kListNotLoaded) SendUsageReport(kReportText, 3221);

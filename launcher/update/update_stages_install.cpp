@@ -1,10 +1,12 @@
 // The end of a client update: organising the packs on request, installing
 // the downloaded files with the commit of the new state, and the clean-up of
 // "PatchTemp".
+#include <map>
 #include <string>
 #include <vector>
 
 #include "launcher/update/file_list_merge.h"
+#include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/launcher_messages.h"
 #include "launcher/update/update_module.h"
@@ -57,6 +59,22 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   return false;
 }
 
+// Each download name's content MD5, both in lower case, as the verified
+// client list gives them.
+std::map<std::string, std::string> VerifiedContent(const std::string& clientList) {
+  std::map<std::string, std::string> content;
+  VisitFileList(
+      update_paths::kClientFileListName,
+      [&content](const std::string& name, const std::string& md5, uint32_t) {
+        _tstringA item = DownloadName(name), digest = md5;
+        item.MakeLower();
+        digest.MakeLower();
+        content.emplace(item, digest);
+      },
+      &clientList);
+  return content;
+}
+
 std::vector<_tstringA> ItemNames(const FileEntryList& entries) {
   std::vector<_tstringA> items;
   items.reserve(entries.size());
@@ -96,6 +114,9 @@ void CUpdateModule::InstallClientFilesThread() {
   CPackageInstaller& installer = engine->installer_;
   installer.SetMessageBoxCallback(ShowBox);
   installer.SetBaseFolder(patchTemp);
+  // Signed releases: what the downloader program checked is checked again
+  // against the verified list as it is installed.
+  if (engine->releaseKeyPresent_) installer.ExpectContent(VerifiedContent(engine->verified_.clientList));
   if (!installer.InstallFiles(ItemNames(entries))) {
     engine->Send(LM_INSTALL_FAILED);
     return;
@@ -123,7 +144,11 @@ void CUpdateModule::InstallClientFilesThread() {
     if (!fs::Exists(cfgDir + update_paths::kUpdateCfgLockName)) {
       const _tstringA installedCfg = cfgDir + update_paths::kUpdateCfgName;
       if (fs::Exists(installedCfg) && fs::IsReadOnly(installedCfg)) fs::SetNormal(installedCfg);
-      if (!ReplaceFile(patchTemp + update_paths::kUpdateCfgName, installedCfg)) {
+      // What is committed is what was checked.
+      const bool written =
+          !engine->releaseKeyPresent_ ||
+          fs::WriteFileAtomic(patchTemp + update_paths::kUpdateCfgName, engine->verified_.config);
+      if (!written || !ReplaceFile(patchTemp + update_paths::kUpdateCfgName, installedCfg)) {
         engine->SetLog(kLogFile, "%s not replaced: %s", installedCfg.c_str(),
                        platform::ErrorText(platform::LastError()).c_str());
         ShowBox(kSaveVersionFailed, kErrorCaption);

@@ -41,7 +41,11 @@ void CUpdateModule::FetchLauncherListThread() {
     url = url.Left(static_cast<size_t>(url.ReverseFind('.'))) + "_" + latest + ".xml";
   const _tstringA target = engine->patchTempPath_ + update_paths::kLauncherFileListName;
 
-  if (!engine->packageMode_) {
+  if (!engine->packageMode_ && engine->releaseKeyPresent_) {
+    SendUsageReport(kReportText, 3110);
+    if (!engine->AcceptReleaseLists(target)) return;
+    SendUsageReport(kReportText, 3119);
+  } else if (!engine->packageMode_) {
     SendUsageReport(kReportText, 3110);
     if (engine->DownloadFile(url, "", "", "", target, true) == 0) {
       engine->SetLogText(kLogWindow, FormatTableText("DOWNLOADED_ERROR", UrlForLog(url)));
@@ -50,7 +54,6 @@ void CUpdateModule::FetchLauncherListThread() {
       SendUsageReport(kReportText, 3111);
       return;
     }
-    if (!engine->AcceptReleaseLists(url, target)) return;
     SendUsageReport(kReportText, 3119);
   }
   engine->Send(LM_VERIFY_LAUNCHER_FILES);
@@ -62,7 +65,8 @@ void CUpdateModule::CompareLauncherFileList() {
   launcherBytes_ = 0;
   launcherChanges_.clear();
   FileEntryList published;
-  if (!ReadFileList(patchTempPath_ + update_paths::kLauncherFileListName, published)) {
+  if (!ReadFileList(patchTempPath_ + update_paths::kLauncherFileListName, published,
+                    Verified(verified_.launcherList))) {
     SendUsageReport(kReportText, 3121);
     Send(LM_LAUNCHER_LIST_BAD);
     return;

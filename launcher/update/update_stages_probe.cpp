@@ -30,6 +30,7 @@ void CUpdateModule::SelectUpdateLine(int line) {
   baseUrl_ = chosen == urls.end() ? _tstringA() : *chosen;
   if (chosen == urls.end()) SetLog(kLogFile, "no update server for this line in NewUpdateCfg.xml");
   mirrors_ = MirrorOrder(urls, telecom ? netcomUrls_ : telecomUrls_);
+  mirrorIndex_ = 0;
   mode_ = 0;
   exitReason_ = 0;
   if (!StartStage(KickoffThread)) SetLog(kLogFile, "the kickoff thread could not be started");
@@ -52,53 +53,80 @@ void CUpdateModule::ProbeUpdateCfgThread() {
   };
   // Mirror fallback: a server that did not answer gives way to the next
   // mirror, in both diaries; false when it answered or none is left.
-  size_t mirror = 0;
-  const auto nextMirror = [engine, &mirror](const _tstringA& failedUrl) {
+  const auto nextMirror = [engine](const _tstringA& failedUrl) {
     const uint32_t answer = engine->inet_.LastAnswer();
-    if (mirror + 1 >= engine->mirrors_.size() || !MirrorIsDown(failedUrl, answer)) return false;
-    const _tstringA text = MirrorSwitchText(engine->baseUrl_, answer, engine->mirrors_[++mirror]);
+    if (engine->mirrorIndex_ + 1 >= engine->mirrors_.size() || !MirrorIsDown(failedUrl, answer)) return false;
+    const _tstringA text =
+        MirrorSwitchText(engine->baseUrl_, answer, engine->mirrors_[++engine->mirrorIndex_]);
     engine->SetLogText(kLogFile, text);
     LauncherLog("%s", text.c_str());
-    engine->baseUrl_ = engine->mirrors_[mirror];
+    engine->baseUrl_ = engine->mirrors_[engine->mirrorIndex_];
+    return true;
+  };
+  // A signed release that fails its checks on one server is looked for on
+  // the next; the refusal comes when none is left.
+  const auto refuse = [engine](const std::string& why, const std::string& shown) {
+    if (engine->MoveToNextMirror(why)) return false;
+    engine->RefuseRelease(LM_NETWORK_ERROR, why, shown);
     return true;
   };
 
   if (!engine->packageMode_) {
+    engine->verified_ = VerifiedRelease();
     // The number the version comparison uses, counted on in 64 bits: the
     // inner versions end where 32 bits do.
     const int first = InnerVersionNumber(engine->versions_.installedInner);
-    int64_t n = first;
-    _tstringA url;
-    uint32_t size = 0;
-    do {
-      const int number = static_cast<int>(n);
-      engine->latestNumber_ = _tstringA(number);
-      // Fetched beside the target: an empty copy must not replace the last good one.
+    int64_t start = first;
+    for (;;) {
+      int64_t n = start;
+      _tstringA url;
+      uint32_t size = 0;
       do {
-        const _tstringA stem = stemUrl();
-        url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
-        size = engine->DownloadFile(url, "", "", "", probe, true);
-      } while (size == 0 && nextMirror(url));
-      if (size != 0 && !engine->AcceptProbedConfig(url, probe, number)) return;
-      if (size != 0) platform::fs::MoveFile(probe, target);
-      ++n;
-    } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);
-    platform::fs::DeleteFile(probe);
+        const int number = static_cast<int>(n);
+        engine->latestNumber_ = _tstringA(number);
+        // Fetched beside the target: an empty copy must not replace the last good one.
+        do {
+          const _tstringA stem = stemUrl();
+          url = number == 0 ? stem + ".xml" : stem + "_" + _tstringA(number) + ".xml";
+          size = engine->DownloadFile(url, "", "", "", probe, true);
+        } while (size == 0 && nextMirror(url));
+        if (size != 0 && engine->releaseKeyPresent_) {
+          std::string shown;
+          const std::string why = engine->CheckProbedRelease(url, probe, number, shown);
+          if (!why.empty()) {
+            platform::fs::DeleteFile(probe);
+            if (refuse(why, shown)) return;
+            continue;  // the same number from the next server
+          }
+        }
+        if (size != 0) platform::fs::MoveFile(probe, target);
+        ++n;
+      } while (size != 0 && n - first <= kProbeBound && n <= INT32_MAX);
+      platform::fs::DeleteFile(probe);
 
-    if (n - 1 == first && size == 0) {
-      engine->SetLog(kLogFile, engine_texts::kProbeFirstFailed, UrlForLog(url).c_str(), first);
-      engine->Send(LM_NETWORK_ERROR);
-      engine->CloseModuleLog();
-      return;
+      if (n - 1 == start && size == 0) {
+        engine->SetLog(kLogFile, engine_texts::kProbeFirstFailed, UrlForLog(url).c_str(),
+                       static_cast<int>(start));
+        engine->Send(LM_NETWORK_ERROR);
+        engine->CloseModuleLog();
+        return;
+      }
+      // A server that answers every name is not followed further: the last
+      // copy fetched counts as the newest.
+      if (size != 0)
+        engine->SetLog(kLogFile, "NewUpdateCfg.xml probe stopped after %d numbers; taking %d as the newest",
+                       static_cast<int>(n - first), static_cast<int>(n - 1));
+      const int latest = static_cast<int>(size != 0 ? n - 1 : n - 2);
+      engine->latestNumber_ = _tstringA(latest);
+      engine->SetLog(kLogFile, engine_texts::kProbeLatest, latest);
+      // A server held at an old release shows it by the statement's age:
+      // the next server may have gone on.
+      std::string shown;
+      const std::string expired = engine->releaseKeyPresent_ ? engine->CheckExpiry(shown) : std::string();
+      if (expired.empty()) break;
+      if (refuse(expired, shown)) return;
+      start = latest;
     }
-    // A server that answers every name is not followed further: the last
-    // copy fetched counts as the newest.
-    if (size != 0)
-      engine->SetLog(kLogFile, "NewUpdateCfg.xml probe stopped after %d numbers; taking %d as the newest",
-                     static_cast<int>(n - first), static_cast<int>(n - 1));
-    const int latest = static_cast<int>(size != 0 ? n - 1 : n - 2);
-    engine->latestNumber_ = _tstringA(latest);
-    engine->SetLog(kLogFile, engine_texts::kProbeLatest, latest);
   }
   engine->UpdateServerList();
   // A server list that fails its signature has ended the stage.

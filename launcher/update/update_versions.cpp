@@ -15,9 +15,10 @@ bool IsUpdateNeeded(const UpdateVersions& versions) {
   return InnerVersionNumber(versions.installedInner) < InnerVersionNumber(versions.publishedInner);
 }
 
-bool CheckNeedUpdate(UpdateVersions& versions, const std::string& publishedCfgPath, bool& parseFailed) {
+bool CheckNeedUpdate(UpdateVersions& versions, const std::string& publishedCfgPath, bool& parseFailed,
+                     const std::string* publishedText) {
   std::vector<_tstringA> netcom, telecom;
   parseFailed = !ParseUpdateCfg(publishedCfgPath, versions.publishedClient, versions.publishedInner, netcom,
-                                telecom, kInternetUpdateSection);
+                                telecom, kInternetUpdateSection, publishedText);
   return IsUpdateNeeded(versions);
 }

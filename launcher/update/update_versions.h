@@ -30,4 +30,6 @@ bool IsUpdateNeeded(const UpdateVersions& versions);
 // Reads the published copy at `publishedCfgPath` ("InternetUpdate" section,
 // its server lists dropped) into the published versions, then applies
 // IsUpdateNeeded to whatever they hold. `parseFailed` tells a failed read.
-bool CheckNeedUpdate(UpdateVersions& versions, const std::string& publishedCfgPath, bool& parseFailed);
+// With `publishedText`, those bytes are the configuration (update_cfg.h).
+bool CheckNeedUpdate(UpdateVersions& versions, const std::string& publishedCfgPath, bool& parseFailed,
+                     const std::string* publishedText = nullptr);

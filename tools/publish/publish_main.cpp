@@ -32,13 +32,18 @@ void Usage(std::FILE* out) {
       "  --full-package FILE also write the full client package: a 7z archive (made with the\n"
       "                      system's 7z) of the client folder Bin as the launcher installs this\n"
       "                      release, below Install/Tarn/\n"
-      "  --sign-key FILE     sign the release with this secret key (from --generate-key): every\n"
-      "                      configuration and list, and the server list, gets NAME.sig beside it\n"
-      "                      (the Ed25519 signature of its bytes, as hex); the packages carry them,\n"
-      "                      a full package as FullPackage.sha256 and its .sig at its root; the\n"
-      "                      configurations carry the public key\n"
-      "                      as Root/ReleaseKey. A launcher whose installed configuration holds a\n"
-      "                      ReleaseKey accepts only files signed with it.\n"
+      "  --sign-key FILE     sign the release with this secret key (from --generate-key): a signed\n"
+      "                      statement, bin/launchercfg/releasestatement_N.txt, names the release's\n"
+      "                      number, client version and the size and SHA-256 of its configuration,\n"
+      "                      lists, server list and full package; the offline package carries it as\n"
+      "                      ReleaseStatement.txt, the full package has it beside it as FILE.statement\n"
+      "                      (and its own content list FullPackage.sha256 with .sig inside). The\n"
+      "                      configurations carry the public key as Root/ReleaseKey. A launcher whose\n"
+      "                      installed configuration holds a ReleaseKey believes only what a\n"
+      "                      statement signed with it names.\n"
+      "  --expires DAYS      with --sign-key: the statement expires DAYS days from now; launchers\n"
+      "                      then refuse it, so a server that stops at an old release is noticed.\n"
+      "                      Publish again before then.\n"
       "  --next-key FILE     with --sign-key: the configurations carry this public key instead, so\n"
       "                      launchers that install this release accept the next key from then on\n"
       "\n"
@@ -97,6 +102,16 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--sign-key" && Value(argc, argv, i, value)) {
       options.signKeyPath = value;
+    } else if (arg == "--expires" && i + 1 < argc) {
+      const std::string days = argv[++i];
+      const bool digits =
+          !days.empty() && days.size() <= 5 && days.find_first_not_of("0123456789") == std::string::npos;
+      options.expiresDays = digits ? std::stoi(days) : 0;
+      if (options.expiresDays <= 0) {
+        std::fprintf(stderr, "publish-release: --expires %s: a number of days from 1 to 99999\n",
+                     days.c_str());
+        return 2;
+      }
     } else if (arg == "--next-key" && Value(argc, argv, i, value)) {
       options.nextKeyPath = value;
     } else if (arg == "--twins") {

@@ -5,7 +5,6 @@
 #include "common/tstring.h"
 #include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
-#include "launcher/update/release_signature.h"
 #include "launcher/update/update_cfg.h"
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
@@ -15,12 +14,13 @@ namespace published {
 
 namespace {
 
-// "stem.xml", "stem_12.eml": the number (0 without one), or -1 for any other
-// name. `twin` tells the scrambled twin.
+// "stem.xml", "stem_12.eml", "releasestatement_12.txt": the number (0
+// without one), or -1 for any other name. `twin` tells the scrambled twin.
 int NumberOf(const std::string& name, const std::string& stem, bool& twin) {
   if (name.compare(0, stem.size(), stem) != 0 || name.size() < stem.size() + 4) return -1;
   const std::string extension = name.substr(name.size() - 4);
-  if (extension != ".xml" && extension != ".eml") return -1;
+  const bool statement = stem == kStatementStem;
+  if (statement ? extension != ".txt" : extension != ".xml" && extension != ".eml") return -1;
   twin = extension == ".eml";
   const std::string middle = name.substr(stem.size(), name.size() - 4 - stem.size());
   if (middle.empty()) return 0;
@@ -36,6 +36,11 @@ int NumberOf(const std::string& name, const std::string& stem, bool& twin) {
 
 std::string NumberedName(const std::string& stem, int number) {
   return number == 0 ? stem + ".xml" : stem + "_" + std::to_string(number) + ".xml";
+}
+
+std::string StatementName(int number) {
+  return number == 0 ? std::string(kStatementStem) + ".txt"
+                     : std::string(kStatementStem) + "_" + std::to_string(number) + ".txt";
 }
 
 std::string ClientFilePath(const std::string& listName) {
@@ -62,17 +67,12 @@ bool ReadPreviousTree(const std::string& root, PreviousTree& tree, std::string& 
     if (entry.isDirectory) continue;
     _tstringA name(entry.name);
     name.MakeLower();
-    // A signature beside a document is kept with it.
-    const size_t suffix = sizeof release_signature::kSignatureSuffix - 1;
-    const bool signature = name.size() > suffix && name.compare(name.size() - suffix, suffix,
-                                                                release_signature::kSignatureSuffix) == 0;
-    const std::string document = signature ? name.substr(0, name.size() - suffix) : std::string(name);
-    for (const char* stem : {kUpdateCfgStem, kClientListStem, kLauncherListStem}) {
+    for (const char* stem : {kUpdateCfgStem, kClientListStem, kLauncherListStem, kStatementStem}) {
       bool twin = false;
-      const int number = NumberOf(document, stem, twin);
+      const int number = NumberOf(name, stem, twin);
       if (number < 0) continue;
       tree.keptNames.push_back(name);
-      if (std::string(stem) == kUpdateCfgStem && !twin && !signature) tree.numbers.insert(number);
+      if (std::string(stem) == kUpdateCfgStem && !twin) tree.numbers.insert(number);
     }
   }
   if (tree.numbers.empty()) {

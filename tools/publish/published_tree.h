@@ -3,7 +3,7 @@
 //
 //   xclient_unpack\bin\launchercfg\newupdatecfg[_n].xml   numbered configurations
 //   xclient_unpack\bin\launchercfg\clientfilelist[_n].xml, launcherfilelist[_n].xml
-//   each of these with ".sig" appended: its signature, when the release is signed
+//   xclient_unpack\bin\launchercfg\releasestatement[_n].txt  signed statements, when signed
 //   xclient_unpack\bin\config\serverlist.ini
 //   xclient_unpack\<download name without "#">             client update files
 //   xclient_unpack\<folder>\<md5>, xclient_unpack\<path>.gz launcher update files
@@ -25,8 +25,11 @@ inline constexpr char kUpdateCfgStem[] = "newupdatecfg";
 inline constexpr char kClientListStem[] = "clientfilelist";
 inline constexpr char kLauncherListStem[] = "launcherfilelist";
 
+inline constexpr char kStatementStem[] = "releasestatement";
 // "newupdatecfg.xml" for 0, "newupdatecfg_7.xml" for 7.
 std::string NumberedName(const std::string& stem, int number);
+// The signed release statement of a number: "releasestatement_7.txt".
+std::string StatementName(int number);
 
 // Below kTreeName. A client file's update file lies under its download name;
 // the loose mark "#" belongs to the list, not to the path (a "#" would end

@@ -7,7 +7,10 @@
 #include "common/xml_file.h"
 #include "editionstamp/edition_stamp.h"
 #include "launcher/update/file_list_writer.h"
+#include "launcher/update/release_statement.h"
 #include "launcher/update/update_cfg.h"
+#include "launcher/update/update_paths.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "tools/publish/full_package_writer.h"
 #include "tools/publish/published_tree.h"
@@ -86,16 +89,12 @@ bool StampedConfig(const ReleaseConfig& config, int number, const std::string& r
   return true;
 }
 
-// Writes the document and, on request, its scrambled twin and the signature
-// of the bytes served.
-bool WriteXml(const std::string& path, const std::string& bytes, bool twins, const ReleaseSigningKey* key,
-              std::string& error) {
+// Writes the document and, on request, its scrambled twin.
+bool WriteXml(const std::string& path, const std::string& bytes, bool twins, std::string& error) {
   std::string twin = bytes;
   scramble::ScrambleXmlBytes(twin);
   if (!platform::fs::WriteFileAtomic(path, bytes) ||
-      (twins && !platform::fs::WriteFileAtomic(scramble::TwinName(path), twin)) ||
-      (key && !platform::fs::WriteFileAtomic(path + release_signature::kSignatureSuffix,
-                                             SignatureFileText(bytes, *key)))) {
+      (twins && !platform::fs::WriteFileAtomic(scramble::TwinName(path), twin))) {
     error = "cannot write " + path;
     return false;
   }
@@ -123,6 +122,10 @@ class Publication {
   bool Run(std::string& error) {
     if (!ReadReleaseConfig(options_.releaseDir, config_, error)) return false;
     if (!ReadKeys(error)) return false;
+    if (options_.expiresDays > 0 && !signing_) {
+      error = "--expires needs --sign-key: only a signed statement expires";
+      return false;
+    }
     RecoverInterruptedSwap();
     if (!ReadPrevious(error)) return false;
     if (!ScanRelease(options_.releaseDir, Patterns(), files_, error)) return false;
@@ -137,8 +140,11 @@ class Publication {
       error = "cannot create " + staging_;
       return false;
     }
+    // The statement binds every document, the full package included; the
+    // offline package carries the statement.
     const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteConfigs(error) &&
-                       WriteServerList(error) && WritePackage(error) && WriteFull(error) && PutInPlace(error);
+                       WriteServerList(error) && WriteFull(error) && WriteStatement(error) &&
+                       WritePackage(error) && PutInPlace(error);
     platform::fs::DeleteTree(staging_);
     return built;
   }
@@ -263,8 +269,7 @@ class Publication {
   bool WriteLists(std::string& error) {
     for (auto [stem, list] : {std::make_pair(published::kClientListStem, &clientList_),
                               std::make_pair(published::kLauncherListStem, &launcherList_)}) {
-      if (!WriteXml(ConfigPath(stem, number_), PrintFileList(*list), options_.twins, signing_, error))
-        return false;
+      if (!WriteXml(ConfigPath(stem, number_), PrintFileList(*list), options_.twins, error)) return false;
     }
     return true;
   }
@@ -273,14 +278,13 @@ class Publication {
     std::string bytes;
     if (!StampedConfig(config_, number_, releaseKey_, bytes, error)) return false;
     const std::string path = ConfigPath(published::kUpdateCfgStem, number_);
-    if (!WriteXml(path, bytes, options_.twins, signing_, error)) return false;
+    if (!WriteXml(path, bytes, options_.twins, error)) return false;
     if (!LauncherReadsConfig(path)) {
       error = "the launcher cannot read the configuration written to " + path;
       return false;
     }
     for (int k : summary_.filled) {
-      if (!WriteXml(ConfigPath(published::kUpdateCfgStem, k), bytes, options_.twins, signing_, error))
-        return false;
+      if (!WriteXml(ConfigPath(published::kUpdateCfgStem, k), bytes, options_.twins, error)) return false;
     }
     return true;
   }
@@ -298,7 +302,13 @@ class Publication {
       return false;
     }
     hasServerList_ = true;
-    if (signing_ && !SignServerList(fromRelease, to, error)) return false;
+    if (signing_ && !fromRelease) {
+      std::string bytes;
+      if (!platform::fs::ReadWholeFile(to, bytes) || !CheckCarriedServerList(bytes, error)) {
+        if (error.empty()) error = "cannot read " + to;
+        return false;
+      }
+    }
     if (!fromRelease) return true;
     const int version = ReadServerListVersion(to);
     if (version == 0) {
@@ -317,39 +327,77 @@ class Publication {
     return true;
   }
 
-  // The signature served beside the list. Only what this run takes from the
-  // release folder is signed anew: a list carried over from OUT, which anyone
-  // with write access to the web root could have replaced, keeps the
-  // signature it has, and only when that is this key's.
-  bool SignServerList(bool fromRelease, const std::string& to, std::string& error) {
-    const std::string signature = to + release_signature::kSignatureSuffix;
-    std::string bytes;
-    if (!platform::fs::ReadWholeFile(to, bytes)) {
-      error = "cannot read " + to;
-      return false;
-    }
-    if (fromRelease) {
-      if (platform::fs::WriteFileAtomic(signature, SignatureFileText(bytes, *signing_))) return true;
-      error = "cannot sign " + to;
-      return false;
-    }
-    const std::string carried =
-        previousBase_ + published::kServerListPath + release_signature::kSignatureSuffix;
-    std::string text;
-    release_signature::Signature sig;
-    release_signature::PublicKey key;
-    if (!platform::fs::ReadWholeFile(carried, text, release_signature::kMaxSignatureFileBytes) ||
-        !release_signature::ParseSignature(text, sig) ||
-        !release_signature::ParsePublicKey(key_.publicHex, key) ||
-        !release_signature::VerifyBytes(bytes, sig, key)) {
-      error =
-          "the server list published before is not signed with this key, and only the release's own list is "
-          "signed anew: put the list to publish in the release's Bin\\config\\serverlist.ini";
-      return false;
-    }
-    if (platform::fs::WriteFileAtomic(signature, text)) return true;
-    error = "cannot write " + signature;
+  // Only what this run takes from the release folder is vouched for anew: a
+  // list carried over from OUT, which anyone with write access to the web
+  // root could have replaced, is carried only when the statement published
+  // before, signed with this key, names exactly its bytes.
+  bool CheckCarriedServerList(const std::string& bytes, std::string& error) const {
+    const std::string path =
+        previousBase_ + published::kConfigDir + published::StatementName(previous_.highest);
+    std::string text, why;
+    release_statement::Statement statement;
+    if (platform::fs::ReadWholeFile(path, text, release_statement::kMaxBytes) &&
+        release_statement::ReadSigned(text, {key_.publicHex}, statement, why) &&
+        release_statement::Matches(statement, release_statement::Kind::kServerList, bytes, why))
+      return true;
+    error =
+        "the server list published before is not vouched for by a statement signed with this key, and only "
+        "the release's own list is signed anew: put the list to publish in the release's "
+        "Bin\\config\\serverlist.ini";
     return false;
+  }
+
+  // The release statement, signed, beside the configuration of each number
+  // this run writes, and beside the full package.
+  bool WriteStatement(std::string& error) {
+    if (!signing_) return true;
+    namespace rs = release_statement;
+    rs::Statement statement;
+    statement.number = number_;
+    statement.clientVersion = config_.clientVersion;
+    if (options_.expiresDays > 0)
+      statement.expires = platform::UnixNow() + int64_t{options_.expiresDays} * 86400;
+    const auto add = [&](rs::Kind kind, const std::string& path) {
+      std::string bytes;
+      if (!platform::fs::ReadWholeFile(path, bytes, kMaxXmlFileBytes)) {
+        error = "cannot read " + path;
+        return false;
+      }
+      const size_t slash = path.find_last_of('\\');
+      statement.documents.push_back({kind, bytes.size(), rs::Sha256(bytes), path.substr(slash + 1)});
+      return true;
+    };
+    if (!add(rs::Kind::kConfig, ConfigPath(published::kUpdateCfgStem, number_)) ||
+        !add(rs::Kind::kClientList, ConfigPath(published::kClientListStem, number_)) ||
+        !add(rs::Kind::kLauncherList, ConfigPath(published::kLauncherListStem, number_)) ||
+        (hasServerList_ && !add(rs::Kind::kServerList, staging_ + published::kServerListPath)))
+      return false;
+    if (!options_.fullPackagePath.empty()) {
+      rs::Document full{rs::Kind::kFullPackage, 0, {}, {}};
+      if (!rs::Sha256File(options_.fullPackagePath, full.size, full.sha256)) {
+        error = "cannot read " + options_.fullPackagePath;
+        return false;
+      }
+      const size_t slash = options_.fullPackagePath.find_last_of('\\');
+      full.name = options_.fullPackagePath.substr(slash == std::string::npos ? 0 : slash + 1);
+      statement.documents.push_back(full);
+    }
+    statement_ = rs::Sign(rs::WriteBody(statement), key_.secret.data());
+    std::vector<std::string> paths = {StatementPath(number_)};
+    for (int k : summary_.filled) paths.push_back(StatementPath(k));
+    if (!options_.fullPackagePath.empty())
+      paths.push_back(options_.fullPackagePath + update_paths::kFullPackageStatementSuffix);
+    for (const std::string& path : paths) {
+      if (!platform::fs::WriteFileAtomic(path, statement_)) {
+        error = "cannot write " + path;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::string StatementPath(int number) const {
+    return staging_ + published::kConfigDir + published::StatementName(number);
   }
 
   // Only a package for the previous tree's version can leave out what that
@@ -376,18 +424,9 @@ class Publication {
     for (const auto& [name, source] : documents) {
       entries.push_back({name, source, false});
       if (options_.twins) entries.push_back({scramble::TwinName(name), scramble::TwinName(source), false});
-      if (signing_) {
-        const std::string suffix = release_signature::kSignatureSuffix;
-        entries.push_back({name + suffix, source + suffix, false});
-      }
     }
-    if (hasServerList_) {
-      entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
-      if (signing_) {
-        const std::string suffix = release_signature::kSignatureSuffix;
-        entries.push_back({"serverlist.ini" + suffix, staging_ + published::kServerListPath + suffix, false});
-      }
-    }
+    if (hasServerList_) entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
+    if (signing_) entries.push_back({update_paths::kReleaseStatementName, StatementPath(number_), false});
     entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
     summary_.xpackFiles = packageFiles_.size();
     return WriteXpack(options_.xpackPath, from + "|" + config_.clientVersion, entries, error);
@@ -441,6 +480,7 @@ class Publication {
   ReleaseSigningKey key_;
   const ReleaseSigningKey* signing_ = nullptr;  // null: unsigned
   std::string releaseKey_;                      // the configurations' "ReleaseKey"
+  std::string statement_;                       // signed; empty when unsigned
 };
 
 }  // namespace

@@ -22,9 +22,13 @@ struct PublishOptions {
   // The full client package (7z, "Install/Tarn/..."); empty: none.
   std::string fullPackagePath;
   // Signed releases: the secret key file; empty: nothing signed, no
-  // "ReleaseKey" written. With one, every configuration and list gets a
-  // ".sig" beside it and the configurations carry the public key.
+  // "ReleaseKey" written. With one, the release's signed statement
+  // (release_statement.h) is written beside its configuration, the full
+  // package and into the offline package, and the configurations carry the
+  // public key.
   std::string signKeyPath;
+  // The statement's expiry, in days from now; 0: it never expires.
+  int expiresDays = 0;
   // The public key file the configurations hand over to (a key change);
   // empty: the signing key's own.
   std::string nextKeyPath;

@@ -28,21 +28,6 @@ class MirrorUpdateTest : public ReleaseScenario {
  protected:
   // "/also/" serves the published release too, as a second mirror would.
   MirrorUpdateTest() : ReleaseScenario("location /also/ { alias www/; }\n") {}
-
-  // The new game folder's lines, in both sections, become these servers.
-  void ListServers(const std::vector<std::string>& telecom, const std::vector<std::string>& netcom) {
-    const std::string path = Bin() + "/LauncherCfg/NewUpdateCfg.xml";
-    std::string text = ReadFile(path);
-    const std::string single = "<UpdateInfoURL>" + server_.Url("/") + "</UpdateInfoURL>";
-    for (const auto& [line, urls] : {std::make_pair("Telecom", telecom), std::make_pair("Netcom", netcom)}) {
-      const std::string from = std::string("<") + line + ">" + single;
-      std::string to = std::string("<") + line + ">";
-      for (const std::string& url : urls) to += "<UpdateInfoURL>" + url + "</UpdateInfoURL>";
-      for (size_t at = 0; (at = text.find(from, at)) != kNpos; at += to.size())
-        text.replace(at, from.size(), to);
-    }
-    WriteFile(path, text);
-  }
 };
 
 TEST_F(MirrorUpdateTest, TheFirstServerDownTheNextOneServesTheUpdateAndTheDownloader) {

@@ -1,16 +1,21 @@
 // Signed releases against nginx with the real launcher and publish-release:
 // a launcher takes the studio's key from the first signed release it
-// installs and then updates only from signed files; a tampered release (a
-// changed list, a missing signature, an older configuration served again,
-// a replaced launcher program, an unsigned offline package) is refused before
-// anything is installed.
+// installs and then believes only what the signed statement of a release
+// names; a tampered release (a changed list, a missing or forged statement,
+// an older release served again, older lists under a newer configuration,
+// signed files of the wrong kinds, an expired statement, a replaced launcher
+// program, an unsigned offline package) is refused before anything is
+// installed, and a mirror that fails the checks gives way to the next.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <thread>
 
+#include "common/scramble_key.h"
 #include "launcher/update/engine_texts.h"
+#include "launcher/update/release_statement.h"
+#include "platform/window.h"
 #include "tests/launcher/app/release_scenario.h"
 
 namespace release_e2e {
@@ -22,8 +27,16 @@ using testing_support::WriteFile;
 
 const char kServerList[] = "#ver:3\nzone=1 127.0.0.1:7000\n";
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class SignedReleaseTest : public ReleaseScenario {
  protected:
+  explicit SignedReleaseTest(const std::string& serverBlock = "") : ReleaseScenario(serverBlock) {}
+
   void SetUp() override {
     const std::string command = app_test::BinDir() + "/publish-release --generate-key '" + SecretKey() +
                                 "' '" + (dir_ / "release.pub") + "' >/dev/null";
@@ -49,6 +62,46 @@ class SignedReleaseTest : public ReleaseScenario {
 
   std::string InstalledConfig() const { return ReadFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml"); }
 
+  // Signs the statement at `path` again with the studio's key after `edit`
+  // changed it, as a studio would have published it.
+  void Resign(const std::string& path, const std::function<void(release_statement::Statement&)>& edit) {
+    namespace rs = release_statement;
+    const std::string text = ReadFile(path);
+    rs::Statement statement;
+    std::string why;
+    ASSERT_TRUE(rs::ParseBody(text.substr(text.find('\n') + 1), statement, why)) << why;
+    edit(statement);
+    release_signature::ParseHex(ReadFile(SecretKey()), secret_.size(), secret_.data());
+    WriteFile(path, rs::Sign(rs::WriteBody(statement), secret_.data()));
+  }
+
+  // Waits for the window's status to show `gbkFormat` (its text up to the
+  // first argument).
+  bool WaitForStatus(const char* gbkFormat) {
+    std::string shown = Utf8(gbkFormat);
+    if (shown.rfind("%s ", 0) == 0) shown.erase(0, 3);
+    shown.resize(shown.find('%') == kNpos ? shown.size() : shown.find('%'));
+    for (int i = 0; i < 300; ++i) {
+      if (ReadFile(dir_ / "stderr.txt").find(shown) != kNpos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << shown << "\n" << ReadFile(dir_ / "stderr.txt");
+    return false;
+  }
+
+  // Only what a clean-up keeps (logs and the incremental configuration) is
+  // left in "PatchTemp".
+  void ExpectPatchTempEmpty() {
+    for (const auto& entry : fs::recursive_directory_iterator(Bin() + "/LauncherCfg/PatchTemp")) {
+      const std::string name = entry.path().filename().string();
+      const std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : name;
+      EXPECT_TRUE(entry.is_directory() || ending == ".log" || ending == ".err" || name == "NewIncCfg.xml")
+          << entry.path();
+    }
+  }
+
+  std::array<uint8_t, release_signature::kSecretKeyBytes> secret_{};
+
   std::string publicKey_;
 };
 
@@ -56,8 +109,7 @@ TEST_F(SignedReleaseTest, KeyArrivesWithTheFirstSignedReleaseAndSignedUpdatesIns
   const std::string a = MakeRelease({'A', kVersionA, 1});
   const std::string b = MakeRelease({'B', kVersionB, 2});
   PublishSigned(a);
-  for (const char* name : {"newupdatecfg_1.xml", "clientfilelist_1.xml", "launcherfilelist_1.xml"})
-    EXPECT_TRUE(fs::is_regular_file(Published(std::string("bin/launchercfg/") + name + ".sig"))) << name;
+  EXPECT_TRUE(fs::is_regular_file(Published("bin/launchercfg/releasestatement_1.txt")));
 
   // A folder without a key installs as before and keeps the key it committed.
   NewGameFolder();
@@ -68,12 +120,11 @@ TEST_F(SignedReleaseTest, KeyArrivesWithTheFirstSignedReleaseAndSignedUpdatesIns
 
   WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
   PublishSigned(b);
-  EXPECT_TRUE(fs::is_regular_file(Published("bin/launchercfg/newupdatecfg_1.xml.sig")));
-  EXPECT_TRUE(fs::is_regular_file(Published("bin/config/serverlist.ini.sig")));
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
   ExpectInstalled(b, 2);
   EXPECT_EQ(ReadFile(Bin() + "/config/serverlist.ini"), kServerList);
   EXPECT_NE(ModuleLogs().find("published files must be signed"), kNpos) << ModuleLogs();
+  EXPECT_NE(ModuleLogs().find("release statement 2 holds"), kNpos) << ModuleLogs();
 }
 
 TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
@@ -95,19 +146,23 @@ TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
   const auto before = GameFolderContents(game);
   StartLauncher("'" + unsignedPackage + "'");
   ASSERT_TRUE(WaitForLauncherLog("release signature: ")) << LauncherLog() << ModuleLogs();
-  EXPECT_NE(LauncherLog().find("package NewUpdateCfg.xml: no signature"), kNpos) << LauncherLog();
+  EXPECT_NE(LauncherLog().find("package ReleaseStatement.txt: no release statement"), kNpos) << LauncherLog();
+  WaitForStatus(engine_texts::kSignatureRefused);
+  // Nothing of the refused package stays for a later stage to take.
+  ExpectPatchTempEmpty();
+  // The update button then runs the network's checks, never the package's
+  // files: with no release verified on this run, they refuse.
+  const auto refusals = [this] { return Count(LauncherLog(), "release signature: "); };
+  const size_t before9 = refusals();
+  PostToLauncherWindow(platform::WM_COMMAND, 9);
+  for (int i = 0; i < 300 && refusals() == before9; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GT(refusals(), before9) << LauncherLog();
   CloseLauncherWindow();
   ASSERT_TRUE(WaitLaunchersGone());
   EXPECT_EQ(GameFolderContents(game), before);
   EXPECT_EQ(InstalledVersion(), kVersionA);
-  // Nothing of the refused package stays for a later stage to take: only
-  // what a clean-up keeps (logs and the incremental configuration).
-  for (const auto& entry : fs::recursive_directory_iterator(Bin() + "/LauncherCfg/PatchTemp")) {
-    const std::string name = entry.path().filename().string();
-    const std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : name;
-    EXPECT_TRUE(entry.is_directory() || ending == ".log" || ending == ".err" || name == "NewIncCfg.xml")
-        << entry.path();
-  }
+  EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
 
   const std::string signedPackage = dir_ / "signed.xpack";
   WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
@@ -120,9 +175,12 @@ TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
 
 enum class Tamper {
   kListByte,
-  kListSignatureGone,
-  kConfigSignatureGone,
-  kOlderConfig,
+  kStatementGone,
+  kStatementForged,
+  kOlderRelease,
+  kOlderListsUnderANewerConfig,
+  kSignedFilesOfTheWrongKinds,
+  kExpired,
   kLauncherReplaced,
   kServerListChanged
 };
@@ -140,6 +198,9 @@ class TamperedReleaseTest : public SignedReleaseTest, public ::testing::WithPara
  protected:
   void Apply(Tamper tamper) {
     const std::string config = Published("bin/launchercfg/");
+    const auto copy = [&config](const std::string& from, const std::string& to) {
+      fs::copy_file(config + from, config + to, fs::copy_options::overwrite_existing);
+    };
     switch (tamper) {
       case Tamper::kListByte: {
         std::string list = ReadFile(config + "clientfilelist_2.xml");
@@ -148,16 +209,39 @@ class TamperedReleaseTest : public SignedReleaseTest, public ::testing::WithPara
         WriteFile(config + "clientfilelist_2.xml", list);
         break;
       }
-      case Tamper::kListSignatureGone:
-        fs::remove(config + "launcherfilelist_2.xml.sig");
+      case Tamper::kStatementGone:
+        fs::remove(config + "releasestatement_2.txt");
         break;
-      case Tamper::kConfigSignatureGone:
-        fs::remove(config + "newupdatecfg_2.xml.sig");
+      case Tamper::kStatementForged: {
+        // The statement names a list of the server's choosing; its
+        // signature no longer matches.
+        std::string statement = ReadFile(config + "releasestatement_2.txt");
+        const size_t at = statement.find("client-list ") + 12;
+        statement[at] = statement[at] == '1' ? '2' : '1';
+        WriteFile(config + "releasestatement_2.txt", statement);
         break;
-      case Tamper::kOlderConfig:
-        for (const char* suffix : {"", ".sig"})
-          fs::copy_file(config + "newupdatecfg_1.xml" + suffix, config + "newupdatecfg_2.xml" + suffix,
-                        fs::copy_options::overwrite_existing);
+      }
+      case Tamper::kOlderRelease:
+        copy("newupdatecfg_1.xml", "newupdatecfg_2.xml");
+        copy("releasestatement_1.txt", "releasestatement_2.txt");
+        break;
+      case Tamper::kOlderListsUnderANewerConfig:
+        copy("launcherfilelist_1.xml", "launcherfilelist_2.xml");
+        copy("clientfilelist_1.xml", "clientfilelist_2.xml");
+        break;
+      case Tamper::kSignedFilesOfTheWrongKinds: {
+        // The studio's own server list as the launcher list, with a twin
+        // that the list reader used to fall back to.
+        fs::copy_file(Published("bin/config/serverlist.ini"), config + "launcherfilelist_2.xml",
+                      fs::copy_options::overwrite_existing);
+        std::string twin = ReadFile(config + "launcherfilelist_1.xml");
+        scramble::ScrambleXmlBytes(twin);
+        WriteFile(config + "launcherfilelist_2.eml", twin);
+        break;
+      }
+      case Tamper::kExpired:
+        Resign(config + "releasestatement_2.txt",
+               [](release_statement::Statement& statement) { statement.expires = 1000000000; });
         break;
       case Tamper::kLauncherReplaced: {
         const FileList launcher = ReadFileList(config + "launcherfilelist_2.xml");
@@ -178,29 +262,23 @@ TEST_P(TamperedReleaseTest, RefusedBeforeAnythingIsInstalled) {
   PublishSigned(MakeRelease({'A', kVersionA, 1}));
   const std::string b = MakeRelease({'B', kVersionB, 2});
   // A valid server list of its own would be installed by the probe.
-  if (c.tamper == Tamper::kServerListChanged) WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
+  const bool serverList =
+      c.tamper == Tamper::kServerListChanged || c.tamper == Tamper::kSignedFilesOfTheWrongKinds;
+  if (serverList) WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
   PublishSigned(b);
   NewGameFolder();
   InstallKey();
+  // The player has it already, so a list that passes changes nothing.
+  if (serverList) WriteFile(Bin() + "/config/serverlist.ini", kServerList);
   const std::string game = dir_ / "Game";
   const auto before = GameFolderContents(game);
   Apply(c.tamper);
-
-  // The status text without its arguments.
-  std::string shown = Utf8(c.shown);
-  if (shown.rfind("%s ", 0) == 0) shown.erase(0, 3);
-  shown.resize(shown.find('%') == kNpos ? shown.size() : shown.find('%'));
 
   StartLauncher();
   ASSERT_TRUE(WaitForLauncherLog("release signature: ")) << LauncherLog() << ModuleLogs();
   EXPECT_NE(LauncherLog().find(c.logged), kNpos) << LauncherLog();
   // The window shows the reason (the headless view writes its status lines).
-  bool seen = false;
-  for (int i = 0; i < 300 && !seen; ++i) {
-    seen = ReadFile(dir_ / "stderr.txt").find(shown) != kNpos;
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(seen) << shown << "\n" << ReadFile(dir_ / "stderr.txt");
+  WaitForStatus(c.shown);
   CloseLauncherWindow();
   ASSERT_TRUE(WaitLaunchersGone());
   // The client, its lists, its configuration and the launcher stay as they were.
@@ -208,24 +286,85 @@ TEST_P(TamperedReleaseTest, RefusedBeforeAnythingIsInstalled) {
   EXPECT_EQ(InstalledVersion(), "0");
   EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
   EXPECT_EQ(GameOutput(), "");
+  ExpectPatchTempEmpty();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tampering, TamperedReleaseTest,
     ::testing::Values(
-        TamperCase{"ListByte", Tamper::kListByte, "ClientFileList_2.xml: the signature does not match",
+        TamperCase{"ListByte", Tamper::kListByte,
+                   "ClientFileList_2.xml: not the client-list of release statement 2",
                    engine_texts::kSignatureRefused},
-        TamperCase{"ListSignatureGone", Tamper::kListSignatureGone, "LauncherFileList_2.xml: no signature",
+        TamperCase{"StatementGone", Tamper::kStatementGone, "ReleaseStatement_2.txt: no release statement",
                    engine_texts::kSignatureRefused},
-        TamperCase{"ConfigSignatureGone", Tamper::kConfigSignatureGone, "NewUpdateCfg_2.xml: no signature",
-                   engine_texts::kSignatureRefused},
-        TamperCase{"OlderConfig", Tamper::kOlderConfig, "NewUpdateCfg_2.xml: InnerVersion 1 is below 2",
+        TamperCase{"StatementForged", Tamper::kStatementForged,
+                   "ReleaseStatement_2.txt: the signature does not match", engine_texts::kSignatureRefused},
+        TamperCase{"OlderRelease", Tamper::kOlderRelease, "NewUpdateCfg_2.xml: InnerVersion 1 is below 2",
                    engine_texts::kRollbackRefused},
+        TamperCase{"OlderListsUnderANewerConfig", Tamper::kOlderListsUnderANewerConfig,
+                   "LauncherFileList_2.xml: not the launcher-list of release statement 2",
+                   engine_texts::kSignatureRefused},
+        TamperCase{"SignedFilesOfTheWrongKinds", Tamper::kSignedFilesOfTheWrongKinds,
+                   "LauncherFileList_2.xml: not the launcher-list of release statement 2",
+                   engine_texts::kSignatureRefused},
+        TamperCase{"Expired", Tamper::kExpired, "the release statement expired at 1000000000",
+                   engine_texts::kStatementExpired},
         TamperCase{"LauncherReplaced", Tamper::kLauncherReplaced, "bin\\launcher.exe: content MD5",
                    engine_texts::kLauncherFileMismatch},
         TamperCase{"ServerListChanged", Tamper::kServerListChanged,
-                   "serverlist.ini: the signature does not match", engine_texts::kSignatureRefused}),
+                   "not the server-list of release statement 2", engine_texts::kSignatureRefused}),
     [](const ::testing::TestParamInfo<TamperCase>& info) { return std::string(info.param.name); });
+
+// A mirror that fails the checks gives way to the next, which serves the
+// release whole; with every mirror failing, the run ends refused.
+class SignedMirrorTest : public SignedReleaseTest {
+ protected:
+  SignedMirrorTest() : SignedReleaseTest("location /bad/ { alias bad/; }\n") {}
+  std::string BadRoot() const { return server_.DocRoot() + "/../bad"; }
+};
+
+TEST_F(SignedMirrorTest, AMirrorServingOlderListsGivesWayToTheNext) {
+  PublishSigned(MakeRelease({'A', kVersionA, 1}));
+  const std::string b = MakeRelease({'B', kVersionB, 2});
+  PublishSigned(b);
+  // The bad mirror serves B's signed configuration with A's signed lists.
+  fs::copy(server_.DocRoot(), BadRoot(), fs::copy_options::recursive);
+  const std::string config = BadRoot() + "/xclient_unpack/bin/launchercfg/";
+  for (const char* stem : {"launcherfilelist", "clientfilelist"})
+    fs::copy_file(config + stem + "_1.xml", config + stem + "_2.xml", fs::copy_options::overwrite_existing);
+  NewGameFolder();
+  InstallKey();
+  ListServers({server_.Url("/bad/"), server_.Url("/")}, {server_.Url("/bad/"), server_.Url("/")});
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(b, 2);
+  EXPECT_NE(LauncherLog().find("update server " + server_.Url("/bad/") + " failed a check ("), kNpos)
+      << LauncherLog();
+  EXPECT_EQ(LauncherLog().find("release signature: "), kNpos) << LauncherLog();
+
+  // Both mirrors serve release 3 with an older client list: the run ends
+  // refused once the last has failed, and nothing more is installed.
+  PublishSigned(MakeRelease({'A', kVersionA, 3}));
+  fs::remove_all(BadRoot());
+  fs::copy(server_.DocRoot(), BadRoot(), fs::copy_options::recursive);
+  for (const std::string& root : {server_.DocRoot(), BadRoot()}) {
+    const std::string cfg = root + "/xclient_unpack/bin/launchercfg/";
+    fs::copy_file(cfg + "clientfilelist_2.xml", cfg + "clientfilelist_3.xml",
+                  fs::copy_options::overwrite_existing);
+  }
+  // The committed configuration of B names only the one server.
+  ListServers({server_.Url("/bad/"), server_.Url("/")}, {server_.Url("/bad/"), server_.Url("/")});
+  const std::string game = dir_ / "Game";
+  const auto before = GameFolderContents(game);
+  StartLauncher();
+  ASSERT_TRUE(WaitForLauncherLog("release signature: ")) << LauncherLog();
+  EXPECT_NE(LauncherLog().find("ClientFileList_3.xml: not the client-list of release statement 3"), kNpos)
+      << LauncherLog();
+  WaitForStatus(engine_texts::kSignatureRefused);
+  CloseLauncherWindow();
+  ASSERT_TRUE(WaitLaunchersGone());
+  EXPECT_EQ(GameFolderContents(game), before);
+  EXPECT_EQ(InstalledVersion(), kVersionB);
+}
 
 // A full package carries its signed content list inside; the launcher moves
 // nothing of one whose files are not exactly those signed.

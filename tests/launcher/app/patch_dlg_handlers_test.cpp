@@ -152,7 +152,8 @@ class PackageAtStartTest : public PatchDlgHandlersTest, public ::testing::WithPa
 
 TEST_P(PackageAtStartTest, AFailedPackageEndsTheWait) {
   for (int button = 9; button <= 12; ++button) EXPECT_EQ(view_.buttons[button], ButtonState::Disabled);
-  EXPECT_TRUE(engine_.IsPackageMode());
+  // Package mode waits for a package that passed its checks.
+  EXPECT_FALSE(engine_.IsPackageMode());
   EXPECT_EQ(engine_.GetPackagePath(), dir_ / "missing.xpack");
   if (GetParam() != 0) {
     EXPECT_TRUE(platform::PumpMessagesUntil([&] { return dlg_->IsClosed(); }, 20000));

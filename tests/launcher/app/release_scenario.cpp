@@ -307,10 +307,25 @@ std::string ReleaseScenario::Tally() const {
   return fs::exists(dir_ / "tally.txt") ? ReadFile(dir_ / "tally.txt") : std::string();
 }
 
-void ReleaseScenario::PostToLauncherWindow(uint32_t message) {
+void ReleaseScenario::PostToLauncherWindow(uint32_t message, uintptr_t wParam) {
   const platform::WindowHandle window = platform::FindWindow(kLauncherWindowClass, nullptr);
   ASSERT_NE(window, 0u) << "no launcher window";
-  platform::PostMessage(window, message, 0, 0);
+  platform::PostMessage(window, message, static_cast<platform::WParam>(wParam), 0);
+}
+
+void ReleaseScenario::ListServers(const std::vector<std::string>& telecom,
+                                  const std::vector<std::string>& netcom) {
+  const std::string path = Bin() + "/LauncherCfg/NewUpdateCfg.xml";
+  std::string text = ReadFile(path);
+  const std::string single = "<UpdateInfoURL>" + server_.Url("/") + "</UpdateInfoURL>";
+  for (const auto& [line, urls] : {std::make_pair("Telecom", telecom), std::make_pair("Netcom", netcom)}) {
+    const std::string from = std::string("<") + line + ">" + single;
+    std::string to = std::string("<") + line + ">";
+    for (const std::string& url : urls) to += "<UpdateInfoURL>" + url + "</UpdateInfoURL>";
+    for (size_t at = 0; (at = text.find(from, at)) != kNpos; at += to.size())
+      text.replace(at, from.size(), to);
+  }
+  WriteFile(path, text);
 }
 
 std::vector<int> ReleaseScenario::LauncherProcesses() const { return ProcessesOf(Bin(), {"launcher.exe"}); }

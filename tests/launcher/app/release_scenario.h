@@ -108,7 +108,9 @@ class ReleaseScenario : public ::testing::Test {
   // the game folder, as a crash or a power cut would end them.
   void KillUpdaters();
   // Posts a message to the launcher's window, as its own buttons do.
-  void PostToLauncherWindow(uint32_t message);
+  void PostToLauncherWindow(uint32_t message, uintptr_t wParam = 0);
+  // The new game folder's lines, in both sections, become these servers.
+  void ListServers(const std::vector<std::string>& telecom, const std::vector<std::string>& netcom);
   // The running launchers of the game folder (restarted copies too), not
   // the downloader program.
   std::vector<int> LauncherProcesses() const;

@@ -9,28 +9,17 @@
 #include <vector>
 
 #include "tests/launcher/update/engine_test_support.h"
+#include "tests/launcher/update/signed_release_fixture.h"
 
 namespace launcher_update_test {
 
 using engine_test::EngineTest;
+using signed_release::UpdateFileOf;
 using testing_support::ReadFile;
 
 inline constexpr char kPublished[] = "upda/xclient_unpack/";
 // "安装文件失败:" (installing the file failed)
 inline constexpr char kInstallFailedText[] = "\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC:";
-
-// A downloaded launcher file: the 4-byte little-endian size, then a zlib stream.
-inline std::string UpdateFileOf(const std::string& content) {
-  uLongf size = compressBound(static_cast<uLong>(content.size()));
-  std::string out(4 + size, '\0');
-  const auto n = static_cast<uint32_t>(content.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
-  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&out[4]), &size, reinterpret_cast<const Bytef*>(content.data()),
-                     static_cast<uLong>(content.size())),
-            Z_OK);
-  out.resize(4 + size);
-  return out;
-}
 
 inline std::string ListOf(const std::vector<std::string>& files) {
   std::string list = "<Root>";

@@ -1,15 +1,14 @@
 // Offline update packages handed to the chain, whose probe then asks no
 // server: the installed client names a real nginx.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "launcher/update/release_signature.h"
 #include "tests/launcher/update/engine_manual_patch_fixture.h"
 #include "tests/launcher/update/engine_server_support.h"
+#include "tests/launcher/update/signed_release_fixture.h"
 
 namespace {
 
@@ -55,27 +54,22 @@ TEST_F(ManualPatchServerTest, PackageModeProbeAsksNoServer) {
 // installed one only when its "#ver:" is newer, as a fetched one does: the
 // studio's signature on an old list is no reason to go back to it.
 TEST_F(ManualPatchServerTest, ASignedPackageNeverTakesTheServerListBack) {
-  ASSERT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_keypair(pk, sk);
-  std::string config = ReadFile(dir_ / "LauncherCfg/NewUpdateCfg.xml");
-  config.insert(config.find("</Root>"),
-                "<ReleaseKey>" + release_signature::ToHex(pk, sizeof pk) + "</ReleaseKey>");
-  WriteFile(dir_ / "LauncherCfg/NewUpdateCfg.xml", config);
+  const signed_release::Keys keys = signed_release::Keys::Make();
+  signed_release::InstallKey(dir_ / "LauncherCfg/NewUpdateCfg.xml", keys);
   auto signedEntries = [&](const std::string& serverList) {
-    std::vector<RawEntry> entries = {Entry("version.ini", "2016.05.03|2016.06.01")};
-    for (const auto& [name, bytes] :
-         std::vector<std::pair<std::string, std::string>>{{"NewUpdateCfg.xml", PublishedCfg(6)},
-                                                          {"ClientFileList.xml", "<Root></Root>"},
-                                                          {"LauncherFileList.xml", "<Root></Root>"},
-                                                          {"serverlist.ini", serverList}}) {
-      unsigned char signature[crypto_sign_BYTES];
-      crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                           bytes.size(), sk);
-      entries.push_back(Entry(name, bytes));
-      entries.push_back(Entry(name + ".sig", release_signature::ToHex(signature, sizeof signature) + "\n"));
-    }
-    return entries;
+    using release_statement::Kind;
+    const std::string config = PublishedCfg(6), list = "<Root></Root>";
+    const std::string statement = signed_release::StatementOf(keys, 6, "2016.06.01",
+                                                              {{Kind::kConfig, config},
+                                                               {Kind::kClientList, list},
+                                                               {Kind::kLauncherList, list},
+                                                               {Kind::kServerList, serverList}});
+    return std::vector<RawEntry>{Entry("version.ini", "2016.05.03|2016.06.01"),
+                                 Entry("NewUpdateCfg.xml", config),
+                                 Entry("ClientFileList.xml", list),
+                                 Entry("LauncherFileList.xml", list),
+                                 Entry("serverlist.ini", serverList),
+                                 Entry("ReleaseStatement.txt", statement)};
   };
   const std::string installed = "#ver:5\ninstalled list\n";
   struct Row {

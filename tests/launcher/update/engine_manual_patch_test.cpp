@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/md5.h"
+#include "common/scramble_key.h"
 #include "launcher/update/update_texts.h"
 #include "platform/message_box.h"
 #include "tests/launcher/update/engine_manual_patch_fixture.h"
+#include "tests/launcher/update/signed_release_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine_test::PublishedCfg;
 using manual_patch_test::BadChecksum;
 using manual_patch_test::kNpos;
 using manual_patch_test::ManualPatchTest;
@@ -72,8 +78,9 @@ TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
     ASSERT_TRUE(zip_fixtures::WriteZip(Package(), row.entries));
     ASSERT_TRUE(InitRecording());
     engine_->StartManualPatch(platform::FromNativePath(Package()));
-    EXPECT_TRUE(engine_->IsPackageMode());
     ASSERT_TRUE(RunUntil(row.ending)) << Logs();
+    // Package mode begins only with a package that passed its checks.
+    EXPECT_EQ(engine_->IsPackageMode(), row.ending == LM_START_CHECK);
     EXPECT_EQ(received_, std::vector<uint32_t>{row.ending});
     const std::string logs = Logs();
     for (const std::string& text : row.logged) EXPECT_NE(logs.find(text), kNpos) << logs;
@@ -93,7 +100,6 @@ TEST_F(ManualPatchTest, VersionFileDecidesTheEnding) {
       EXPECT_EQ(ListedNames(PatchTemp()).count("bin"), 1u);
     } else {
       // A package that is not applied leaves nothing to go on with.
-      EXPECT_FALSE(engine_->IsPackageMode());
       EXPECT_FALSE(fs::exists(PatchTemp("bin"))) << "its files are gone";
       EXPECT_FALSE(fs::exists(PatchTemp("version.ini")));
     }
@@ -182,10 +188,117 @@ TEST_F(ManualPatchTest, ARefusedUnsignedPackageLeavesNothingToGoOnWith) {
   ASSERT_TRUE(InitRecording());
   engine_->StartManualPatch(platform::FromNativePath(Package()));
   ASSERT_TRUE(RunUntil(LM_MANUAL_PATCH_FAILED)) << Logs();
-  EXPECT_NE(Logs().find("package NewUpdateCfg.xml: no signature"), kNpos) << Logs();
+  EXPECT_NE(Logs().find("package ReleaseStatement.txt: no release statement"), kNpos) << Logs();
   EXPECT_FALSE(engine_->IsPackageMode());
   for (const char* name : {"bin/launcher.exe.gz", "NewUpdateCfg.xml", "serverlist.ini", "version.ini"})
     EXPECT_FALSE(fs::exists(PatchTemp(name))) << name;
+}
+
+// With a release key installed a package is checked whole before package
+// mode begins: its statement, each document by kind, and every update file
+// it brings. A refused one leaves package mode off and "PatchTemp" empty.
+TEST_F(ManualPatchTest, ASignedPackageIsBelievedOnlyWhole) {
+  using release_statement::Kind;
+  using signed_release::UpdateFileOf;
+  const signed_release::Keys keys = signed_release::Keys::Make();
+  const signed_release::Keys otherKeys = signed_release::Keys::Make();
+  signed_release::InstallKey(dir_ / "LauncherCfg/NewUpdateCfg.xml", keys);
+  const auto md5 = [](const std::string& bytes) {
+    CMd5 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.FinalHex();
+  };
+  const std::string clientList =
+      "<Root><File FileName=\"..\\data\\a.pak\" MD5=\"" + md5("pack file") + "\" Size=\"9\"/></Root>";
+  const std::string launcherList = "<Root><File FileName=\"..\\bin\\launcher.exe\" MD5=\"" +
+                                   md5("launcher program") + "\" Size=\"16\"/></Root>";
+  const std::string serverList = "#ver:9\nserver list\n";
+  struct Release {
+    int number = 6;
+    std::string config = PublishedCfg(6);
+    std::string clientList, launcherList, serverList;
+    const signed_release::Keys* signer = nullptr;
+  };
+  const auto statementOf = [](const Release& r) {
+    return signed_release::StatementOf(*r.signer, r.number, "2016.06.01",
+                                       {{Kind::kConfig, r.config},
+                                        {Kind::kClientList, r.clientList},
+                                        {Kind::kLauncherList, r.launcherList},
+                                        {Kind::kServerList, r.serverList}});
+  };
+  using Entries = std::map<std::string, std::string>;
+  const Release good{6, PublishedCfg(6), clientList, launcherList, serverList, &keys};
+  const Entries base = {{"version.ini", "2016.05.03|2016.06.01"},
+                        {"NewUpdateCfg.xml", good.config},
+                        {"ClientFileList.xml", clientList},
+                        {"LauncherFileList.xml", launcherList},
+                        {"serverlist.ini", serverList},
+                        {"ReleaseStatement.txt", statementOf(good)},
+                        {"data/a.pak.gz", UpdateFileOf("pack file")},
+                        {"bin/launcher.exe.gz", UpdateFileOf("launcher program")}};
+  // A list the package's own statement never named, as a scrambled twin
+  // beside a signed document of another kind.
+  std::string twin = "<Root><File FileName=\"..\\bin\\launcher.exe\" MD5=\"" + md5("evil") + "\"/></Root>";
+  scramble::ScrambleXmlBytes(twin);
+  Release older = good;
+  older.number = 4;
+  older.config = PublishedCfg(4);
+  Release otherKey = good;
+  otherKey.signer = &otherKeys;
+  struct Row {
+    const char* name;
+    std::function<void(Entries&)> change;
+    const char* logged;  // empty: applied
+  } rows[] = {
+      {"whole and signed", [](Entries&) {}, ""},
+      {"without a statement", [](Entries& e) { e.erase("ReleaseStatement.txt"); },
+       "package ReleaseStatement.txt: no release statement"},
+      {"signed with another key", [&](Entries& e) { e["ReleaseStatement.txt"] = statementOf(otherKey); },
+       "package ReleaseStatement.txt: the signature does not match"},
+      {"signed files of the wrong kinds with a twin",
+       [&](Entries& e) {
+         e["LauncherFileList.xml"] = serverList;
+         e["LauncherFileList.eml"] = twin;
+       },
+       "package LauncherFileList.xml: not the launcher-list of release statement 6"},
+      {"an older release",
+       [&](Entries& e) {
+         e["NewUpdateCfg.xml"] = older.config;
+         e["ReleaseStatement.txt"] = statementOf(older);
+       },
+       "package NewUpdateCfg.xml: InnerVersion 4 is below 5"},
+      {"a file no list names", [](Entries& e) { e["bin/evil.exe.gz"] = UpdateFileOf("evil"); },
+       "package bin\\evil.exe.gz: not a file of the verified lists"},
+      {"an update file changed", [](Entries& e) { e["bin/launcher.exe.gz"] = UpdateFileOf("evil"); },
+       "package bin\\launcher.exe.gz: content MD5 "},
+      {"a version file for another release", [](Entries& e) { e["version.ini"] = "2016.05.03|2016.07.01"; },
+       "package NewUpdateCfg.xml: the versions of the package"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewEngine();
+    fs::remove_all(fs::u8path(PatchTemp()));
+    Entries entries = base;
+    row.change(entries);
+    std::vector<RawEntry> zipped;
+    for (const auto& [name, bytes] : entries) zipped.push_back(Entry(name, bytes));
+    ASSERT_TRUE(zip_fixtures::WriteZip(Package(), zipped));
+    ASSERT_TRUE(InitRecording());
+    engine_->StartManualPatch(platform::FromNativePath(Package()));
+    const bool applies = *row.logged == '\0';
+    ASSERT_TRUE(RunUntil(applies ? LM_START_CHECK : LM_MANUAL_PATCH_FAILED)) << Logs();
+    EXPECT_EQ(engine_->IsPackageMode(), applies);
+    if (applies) {
+      EXPECT_NE(Logs().find("release statement 6 holds for every file"), kNpos) << Logs();
+      continue;
+    }
+    EXPECT_NE(Logs().find(row.logged), kNpos) << Logs();
+    for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(PatchTemp()))) {
+      const std::string name = entry.path().filename().u8string();
+      EXPECT_TRUE(entry.is_directory() || name.find(".log") != kNpos || name.find(".err") != kNpos)
+          << entry.path();
+    }
+  }
 }
 
 TEST_F(ManualPatchTest, NothingHappensBeforeTheEngineIsInitialised) {

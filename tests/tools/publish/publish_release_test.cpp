@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,7 +21,7 @@
 #include "launcher/archive/update_file.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
-#include "launcher/update/release_signature.h"
+#include "launcher/update/release_statement.h"
 #include "launcher/update/update_cfg.h"
 #include "platform/path.h"
 #include "tests/support/nginx_server.h"
@@ -538,7 +539,7 @@ TEST(PublishRelease, NginxServesTheTreeAsItIs) {
 
 namespace signed_release {
 
-namespace sig = release_signature;
+namespace rs = release_statement;
 
 // The "ReleaseKey" of a published configuration; "-" when it has none.
 std::string KeyOf(const std::string& nativePath) {
@@ -548,7 +549,16 @@ std::string KeyOf(const std::string& nativePath) {
   return present ? key : "-";
 }
 
-TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
+// The signed statement of a published number, read with `key`; fails the
+// test when it is missing or not signed with it.
+rs::Statement StatementOf(const std::string& path, const std::string& key) {
+  rs::Statement statement;
+  std::string why;
+  EXPECT_TRUE(rs::ReadSigned(ReadFile(path), {key}, statement, why)) << path << ": " << why;
+  return statement;
+}
+
+TEST(PublishRelease, SignedTreeHasAStatementNamingEveryDocument) {
   TempDir dir;
   const std::string secret = dir / "studio.key", pub = dir / "studio.pub", next = dir / "next.pub";
   ASSERT_EQ(Publish({"--generate-key", secret, pub}).exitCode, 0);
@@ -562,36 +572,45 @@ TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
   const std::string out = dir / "www";
   ASSERT_EQ(Publish({release.root, out, "--sign-key", secret}).exitCode, 0);
   const std::string cfgDir = out + "/xclient_unpack/bin/launchercfg/";
-  const std::string firstSignature = ReadFile(cfgDir + "newupdatecfg_1.xml.sig");
-  // B jumps to 3: number 2 is filled with a signed copy. Its configurations
-  // hand over to the next key.
+  const std::string firstStatement = ReadFile(cfgDir + "releasestatement_1.txt");
+  // B jumps to 3: number 2 is filled with a copy, statement included. Its
+  // configurations hand over to the next key; its statement expires.
   release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("B", 3));
-  ToolRun run = Publish({release.root, out, "--sign-key", secret, "--next-key", next});
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  ToolRun run = Publish({release.root, out, "--sign-key", secret, "--next-key", next, "--expires", "30"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
-  std::set<std::string> documents, signatures;
-  for (const auto& name : Names(Tree(cfgDir))) {
-    // The launcher's own files in this folder (by MD5 and as .gz) are no documents.
-    if (name.rfind("newupdatecfg", 0) != 0 && name.rfind("clientfilelist", 0) != 0 &&
-        name.rfind("launcherfilelist", 0) != 0)
-      continue;
-    (name.size() > 4 && name.substr(name.size() - 4) == ".sig" ? signatures : documents).insert(name);
+  EXPECT_EQ(ReadFile(cfgDir + "releasestatement_1.txt"), firstStatement) << "a published statement stays";
+  EXPECT_EQ(ReadFile(cfgDir + "releasestatement_2.txt"), ReadFile(cfgDir + "releasestatement_3.txt"));
+  const rs::Statement three = StatementOf(cfgDir + "releasestatement_3.txt", studioKey);
+  EXPECT_EQ(three.number, 3);
+  EXPECT_EQ(three.clientVersion, ReadCfg(cfgDir + "newupdatecfg_3.xml").clientVersion);
+  EXPECT_GE(three.expires, before + 30 * 86400);
+  EXPECT_LE(three.expires, static_cast<int64_t>(std::time(nullptr)) + 30 * 86400);
+  EXPECT_EQ(StatementOf(cfgDir + "releasestatement_1.txt", studioKey).expires, 0);
+  const std::pair<rs::Kind, std::string> documents[] = {
+      {rs::Kind::kConfig, cfgDir + "newupdatecfg_3.xml"},
+      {rs::Kind::kClientList, cfgDir + "clientfilelist_3.xml"},
+      {rs::Kind::kLauncherList, cfgDir + "launcherfilelist_3.xml"},
+      {rs::Kind::kServerList, out + "/xclient_unpack/bin/config/serverlist.ini"}};
+  for (const auto& [kind, path] : documents) {
+    std::string why;
+    EXPECT_TRUE(rs::Matches(three, kind, ReadFile(path), why)) << path << ": " << why;
   }
-  EXPECT_EQ(documents.size(), 7u);  // configurations 1, 2, 3 and the lists of 1 and 3
-  for (const std::string& name : documents) {
-    EXPECT_TRUE(signatures.count(name + ".sig")) << name;
-    EXPECT_EQ(sig::VerifyFile(platform::FromNativePath(cfgDir + name),
-                              platform::FromNativePath(cfgDir + name + ".sig"), studioKey),
-              sig::Verdict::kValid)
-        << name;
-  }
-  EXPECT_EQ(signatures.size(), documents.size());
-  EXPECT_EQ(ReadFile(cfgDir + "newupdatecfg_1.xml.sig"), firstSignature);
+  EXPECT_EQ(ReadFile(cfgDir + "newupdatecfg_2.xml"), ReadFile(cfgDir + "newupdatecfg_3.xml"));
+  for (const auto& name : Names(Tree(out)))
+    EXPECT_NE(name.substr(name.size() > 4 ? name.size() - 4 : 0), ".sig")
+        << name << ": no detached signatures";
   EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_1.xml"), studioKey);
   EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_2.xml"), nextKey);
   EXPECT_EQ(KeyOf(cfgDir + "newupdatecfg_3.xml"), nextKey);
   EXPECT_EQ(ReadCfg(cfgDir + "newupdatecfg_3.xml").innerVersion, "3");
 
+  // Refused: an expiry without signing, and one that is no number of days.
+  run = Publish({release.root, out, "--expires", "30"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("--expires needs --sign-key"), std::string::npos) << run.output;
+  EXPECT_EQ(Publish({release.root, out, "--sign-key", secret, "--expires", "0"}).exitCode, 2);
   // Refused: a next key without signing, and a secret key that is none.
   run = Publish({release.root, out, "--next-key", next});
   EXPECT_EQ(run.exitCode, 1);
@@ -600,17 +619,17 @@ TEST(PublishRelease, SignedTreeHasAVerifiedSignatureBesideEveryDocument) {
   run = Publish({release.root, out, "--sign-key", pub});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("is no secret key"), std::string::npos) << run.output;
-  // Unsigned publications carry neither signatures nor a key.
+  // Unsigned publications carry neither statements nor a key.
   TempDir plainDir;
   Release plain(plainDir);
   ASSERT_EQ(Publish({plain.root, plainDir / "www"}).exitCode, 0);
-  EXPECT_FALSE(fs::exists(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml.sig"));
+  EXPECT_FALSE(fs::exists(plainDir / "www/xclient_unpack/bin/launchercfg/releasestatement_1.txt"));
   EXPECT_EQ(KeyOf(plainDir / "www/xclient_unpack/bin/launchercfg/newupdatecfg_1.xml"), "-");
 }
 
 // The secret key is its owner's alone, is refused once others can read it,
 // and never travels with the release; a server list carried over from OUT is
-// served with the signature it had, never signed anew.
+// vouched for only when the statement published before names its bytes.
 TEST(PublishRelease, KeysStayPrivateAndOnlyWhatTheStudioSignedIsSigned) {
   TempDir dir;
   const std::string secret = dir / "studio.key", pub = dir / "studio.pub";
@@ -639,17 +658,18 @@ TEST(PublishRelease, KeysStayPrivateAndOnlyWhatTheStudioSignedIsSigned) {
   fs::remove(inside);
 
   ASSERT_EQ(Publish({release.root, out, "--sign-key", secret}).exitCode, 0);
-  const std::string listSignature = ReadFile(served + ".sig");
-  // Without a list in the release the published one is carried over with
-  // its own signature.
+  const std::string list = ReadFile(served);
+  // Without a list in the release the published one is carried over, and
+  // the new statement names it again.
   fs::remove(release.root + "/Bin/config/serverlist.ini");
   release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("B", 2));
   run = Publish({release.root, out, "--sign-key", secret});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(ReadFile(served + ".sig"), listSignature);
-  EXPECT_EQ(
-      sig::VerifyFile(platform::FromNativePath(served), platform::FromNativePath(served + ".sig"), studioKey),
-      sig::Verdict::kValid);
+  std::string why;
+  EXPECT_TRUE(
+      rs::Matches(StatementOf(out + "/xclient_unpack/bin/launchercfg/releasestatement_2.txt", studioKey),
+                  rs::Kind::kServerList, list, why))
+      << why;
 
   // A list replaced in the web root is not signed by the next publication.
   WriteFile(served, "#ver:9\nserver=evil\n");
@@ -657,7 +677,8 @@ TEST(PublishRelease, KeysStayPrivateAndOnlyWhatTheStudioSignedIsSigned) {
   release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("C", 3));
   run = Publish({release.root, out, "--sign-key", secret});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("not signed with this key"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("not vouched for by a statement signed with this key"), std::string::npos)
+      << run.output;
   EXPECT_EQ(Tree(out), before) << "the published tree stays as it was";
 }
 
