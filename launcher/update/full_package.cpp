@@ -96,6 +96,7 @@ void CUpdateModule::FullPackageDownloadThread() {
   // how long its download may take; the unpacking checks it in full.
   const FullPackageKey key = engine->ReadFullPackageKey();
   engine->fullPackageOverrun_ = false;
+  engine->fullPackageDownloadRefusal_.clear();
   engine->fullPackageLimit_ = UINT64_MAX;
   engine->fullPackageDeadline_ = INT64_MAX;
   if (key.present) {
@@ -123,10 +124,13 @@ void CUpdateModule::FullPackageDownloadThread() {
   const int result =
       engine->http_.Download(engine->fullPackageSource_.c_str(), archive.c_str(), &size, 0, 0, 0, 0);
   if (engine->fullPackageOverrun_ && !engine->transferStopped_) {
-    LauncherLog("full package: larger than its statement's %llu bytes or slower than its deadline; stopped",
-                static_cast<unsigned long long>(engine->fullPackageLimit_.load()));
+    // Refused as the statement's: the unpacking says so without running.
+    engine->fullPackageDownloadRefusal_ = "larger than its statement's " +
+                                          std::to_string(engine->fullPackageLimit_.load()) +
+                                          " bytes or slower than its deadline; its download was stopped";
     fs::DeleteFile(archive);
-    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+    fs::DeleteFile(archive + ".temp");  // the HTTP client's unfinished copy: nothing to resume
+    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
     return;
   }
   if (result == CHttpDownload::kDownloaded || result == CHttpDownload::kUpToDate) {
@@ -176,6 +180,7 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
   if (!AcceptFullPackageArchive(archive, why)) {
     LauncherLog("release signature: full package: %s; nothing installed", why.c_str());
     fs::DeleteFile(archive);
+    fs::DeleteFile(archive + update_paths::kFullPackageStatementSuffix);
     fullPackageRefused_ = true;
     return false;
   }
@@ -215,7 +220,10 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
   }
   // A package that fails its signature is not kept: the next start fetches
   // it again.
-  if (!AcceptFullPackage(extractor.ExtractionFolder(), extractor.ExtractedFiles())) return false;
+  if (!AcceptFullPackage(extractor.ExtractionFolder(), extractor.ExtractedFiles())) {
+    fs::DeleteFile(archive + update_paths::kFullPackageStatementSuffix);
+    return false;
+  }
 
   bool allMoved = true;
   for (const FullPackageMove& move : plan.moves) {
@@ -236,6 +244,8 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
     extractor.SetCleanup(0);
     return false;
   }
+  // The archive goes with the extractor; its statement with it.
+  fs::DeleteFile(archive + update_paths::kFullPackageStatementSuffix);
   LauncherLog("UnZipFile:End succeed");
   return true;
 }

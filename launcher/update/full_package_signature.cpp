@@ -85,6 +85,10 @@ bool CUpdateModule::ReadFullPackageStatement(const FullPackageKey& key, const st
 bool CUpdateModule::AcceptFullPackageArchive(const std::string& archive, std::string& why) {
   const FullPackageKey key = ReadFullPackageKey();
   if (!key.present) return true;
+  if (!fullPackageDownloadRefusal_.empty()) {
+    why = fullPackageDownloadRefusal_;
+    return false;
+  }
   statement::Statement release;
   uint64_t size = 0;
   statement::Digest digest{};

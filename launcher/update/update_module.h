@@ -306,6 +306,8 @@ class CUpdateModule {
   std::atomic<uint64_t> fullPackageLimit_{UINT64_MAX};
   std::atomic<int64_t> fullPackageDeadline_{INT64_MAX};
   std::atomic<bool> fullPackageOverrun_{false};
+  // Why the download refused the package; the unpacking reports it.
+  std::string fullPackageDownloadRefusal_;
   // The last LM_FULL_PACKAGE_PROGRESS as (done MiB << 32 | total MiB).
   std::atomic<uint64_t> lastFullProgress_{UINT64_MAX};
   CPackageInstaller installer_;

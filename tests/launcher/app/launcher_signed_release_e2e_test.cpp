@@ -368,7 +368,7 @@ TEST_F(SignedMirrorTest, AMirrorServingOlderListsGivesWayToTheNext) {
 
 // A full package carries its signed content list inside; the launcher moves
 // nothing of one whose files are not exactly those signed.
-enum class PackageChange { kNone, kUnsigned, kFileChanged, kFileAdded };
+enum class PackageChange { kNone, kUnsigned, kArchiveChanged, kFileChanged, kFileAdded, kTooLarge };
 
 struct FullPackageCase {
   const char* name;
@@ -412,6 +412,27 @@ TEST_P(SignedFullPackageTest, OnlyTheSignedContentIsInstalled) {
   if (c.change == PackageChange::kFileAdded)
     Repack(package,
            [](const std::string& work) { WriteFile(work + "/Install/Tarn/extra.exe", "#!/bin/sh\n"); });
+  // A studio-signed statement naming the changed archive: the content list
+  // inside it still holds.
+  if (c.change == PackageChange::kFileChanged || c.change == PackageChange::kFileAdded)
+    Resign(package + ".statement", [&package](release_statement::Statement& statement) {
+      for (auto& document : statement.documents) {
+        if (document.kind == release_statement::Kind::kFullPackage)
+          release_statement::Sha256File(package, document.size, document.sha256);
+      }
+    });
+  // One byte of the archive changed: its size is still the statement's.
+  if (c.change == PackageChange::kArchiveChanged) {
+    std::string bytes = ReadFile(package);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+    WriteFile(package, bytes);
+  }
+  // The server sends more than the statement names.
+  if (c.change == PackageChange::kTooLarge) {
+    std::string bytes = ReadFile(package);
+    bytes.append(1 << 20, 'x');
+    WriteFile(package, bytes);
+  }
   NewGameFolder();
   InstallKey();
   NameFullPackage(server_.Url("/Full.7z"));
@@ -446,7 +467,10 @@ INSTANTIATE_TEST_SUITE_P(
     Packages, SignedFullPackageTest,
     ::testing::Values(FullPackageCase{"Signed", PackageChange::kNone, ""},
                       FullPackageCase{"Unsigned", PackageChange::kUnsigned,
-                                      "FullPackage.sha256: no signature"},
+                                      "no release statement beside the package"},
+                      FullPackageCase{"ArchiveChanged", PackageChange::kArchiveChanged,
+                                      "not the full-package of release statement 1"},
+                      FullPackageCase{"TooLarge", PackageChange::kTooLarge, "larger than its statement's"},
                       FullPackageCase{"FileChanged", PackageChange::kFileChanged,
                                       "differs from its SHA-256 in FullPackage.sha256"},
                       FullPackageCase{"FileAdded", PackageChange::kFileAdded,
