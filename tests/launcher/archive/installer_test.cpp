@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/md5.h"
 #include "platform/fs.h"
 #include "tests/launcher/archive/installer_fixture.h"
 #include "tests/support/pack_bytes.h"
@@ -198,6 +200,41 @@ TEST_F(InstallerTest, BadStreamsFailWithoutTouchingTheOldFile) {
     EXPECT_EQ(ReadFile("keep.txt"), "old");
     EXPECT_EQ(FilesStartingWith("keep.txt"), std::vector<std::string>{"keep.txt"});  // nothing half written
     EXPECT_EQ(pack_bytes::Read("Data.vsk").count, 0u);  // the run ended at the failure
+  }
+}
+
+// Signed releases: each item must hold the content its verified list names
+// before anything of it is written; the run ends at the first that does not.
+TEST_F(InstallerTest, ExpectedContentIsCheckedBeforeAnItemIsWritten) {
+  const auto md5 = [](const std::string& bytes) {
+    CMd5 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.FinalHex();
+  };
+  const struct {
+    const char* what;
+    std::string content;  // of bin/keep.txt's update file
+    const char* listed;   // the verified list's entry for it; null: none
+    bool installed;
+  } rows[] = {
+      {"the listed content", "new", "new", true},
+      {"other content", "evil", "new", false},
+      {"an item no list names", "new", nullptr, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    messages_.clear();
+    boxes_.clear();
+    WriteFile("keep.txt", "old");
+    PutUpdate("bin/keep.txt", r.content);
+    std::map<std::string, std::string> expected;
+    if (r.listed) expected["#bin\\keep.txt.gz"] = md5(r.listed);
+    CPackageInstaller installer;
+    Prepare(installer);
+    installer.ExpectContent(expected);
+    EXPECT_EQ(installer.InstallFiles({"#BIN\\keep.txt.gz"}), r.installed);
+    EXPECT_EQ(ReadFile("keep.txt"), r.installed ? "new" : "old");
+    EXPECT_EQ(boxes_.empty(), r.installed);
   }
 }
 

@@ -16,8 +16,8 @@
 #include "launcher/update/file_list_reader.h"
 #include "platform/fs.h"
 #include "platform/message_box.h"
-#include "tests/support/pack_bytes.h"
 #include "tests/launcher/update/engine_test_support.h"
+#include "tests/support/pack_bytes.h"
 
 namespace {
 
