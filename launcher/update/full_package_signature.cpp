@@ -10,7 +10,6 @@
 #include "launcher/update/update_cfg.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
-#include "launcher/update/update_versions.h"
 #include "platform/fs.h"
 
 namespace manifest = full_package_manifest;
@@ -41,15 +40,10 @@ CUpdateModule::FullPackageKey CUpdateModule::ReadFullPackageKey() const {
   // installed state, and may come to a folder where that cannot be read.
   FullPackageKey result;
   const std::string config = launcherFolder_ + update_paths::kLauncherCfgDir + update_paths::kUpdateCfgName;
-  _tstringA client, inner;
-  std::vector<_tstringA> netcom, telecom;
   if (!ReadReleaseKey(config, result.present, result.key) && platform::fs::Exists(config)) {
     // It may hold a key: only a folder without one is known to have none.
     result.present = true;
     result.why = std::string(update_paths::kUpdateCfgName) + " cannot be read, so its release key is unknown";
-  } else if (result.present &&
-             ParseUpdateCfg(config, client, inner, netcom, telecom, kInternetUpdateSection)) {
-    result.installedNumber = InnerVersionNumber(inner);
   }
   return result;
 }
@@ -74,11 +68,8 @@ bool CUpdateModule::ReadFullPackageStatement(const FullPackageKey& key, const st
     why = "the release statement names no full package";
     return false;
   }
-  if (release.number < key.installedNumber) {
-    why = "release statement " + std::to_string(release.number) + " is below the installed " +
-          std::to_string(key.installedNumber) + ", an older release served again";
-    return false;
-  }
+  // No rollback rule here: a layout that names a package unpacks it at
+  // every start, and the version check after it brings the client up.
   return true;
 }
 

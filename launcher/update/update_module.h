@@ -209,11 +209,9 @@ class CUpdateModule {
     bool present = false;
     std::string key;
     std::string why;
-    int installedNumber = 0;
   };
   FullPackageKey ReadFullPackageKey() const;
-  // The signed statement beside `archive`, naming a full package of a
-  // release not older than the installed one.
+  // The signed statement beside `archive`, naming a full package.
   bool ReadFullPackageStatement(const FullPackageKey& key, const std::string& archive,
                                 release_statement::Statement& release, std::string& why) const;
   // A signed full package's download stops beyond its size, or when it

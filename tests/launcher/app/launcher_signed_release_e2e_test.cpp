@@ -164,13 +164,22 @@ TEST_F(SignedReleaseTest, SignedPackageAppliesAndAnUnsignedOneIsRefused) {
   EXPECT_EQ(InstalledVersion(), kVersionA);
   EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
 
+  // The signed package hands over to a new key, which a player offline
+  // follows with it.
+  const std::string next = dir_ / "next.pub";
+  ASSERT_EQ(std::system((app_test::BinDir() + "/publish-release --generate-key '" + (dir_ / "next.key") +
+                         "' '" + next + "' >/dev/null")
+                            .c_str()),
+            0);
   const std::string signedPackage = dir_ / "signed.xpack";
   WriteFile(b + "/Bin/config/serverlist.ini", kServerList);
-  PublishSigned(b, "--xpack '" + signedPackage + "'");
+  PublishSigned(b, "--xpack '" + signedPackage + "' --next-key '" + next + "'");
   server_.Stop();
   ASSERT_TRUE(RunLauncher("'" + signedPackage + "'")) << LauncherLog() << ModuleLogs();
   ExpectInstalled(b, 2);
   EXPECT_EQ(ReadFile(Bin() + "/config/serverlist.ini"), kServerList);
+  EXPECT_NE(InstalledConfig().find("<ReleaseKey>" + ReadFile(next).substr(0, 64) + "</ReleaseKey>"), kNpos)
+      << InstalledConfig();
 }
 
 enum class Tamper {
