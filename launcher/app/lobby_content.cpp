@@ -37,7 +37,9 @@ LobbyGroupPlan PlanLobbyGroup(LobbyGroup group, const LayoutValues& v, const std
   switch (group) {
     case LobbyGroup::kBulletin:
       plan.statusKey = "DOWNLOAD_BULLETIN";
-      plan.downloads.push_back({v.bulletinUrl, kBulletinFile, 0xFFFFFFFF});
+      // Held whole and split into lines several times its size: a large one
+      // would take the whole address space of the 32-bit launcher.
+      plan.downloads.push_back({v.bulletinUrl, kBulletinFile, limit});
       break;
     case LobbyGroup::kLobbyLayout:
       plan.statusKey = "DOWNLOAD_lobbylayout";
@@ -155,7 +157,14 @@ void CLobbyContent::FinishFetch() {
 bool CLobbyContent::ReadBulletin(const std::function<void()>& missing) {
   LauncherLog("%s", lobby_texts::kBulletinStart);
   std::string text;
-  if (!platform::fs::ReadWholeFile(kBulletinReadPath, text, CINetDownLoad::kMaxHeldBytes)) {
+  const int64_t size = platform::fs::FileSize(kBulletinReadPath);
+  if (size >= static_cast<int64_t>(kLobbyMaxFileBytes)) {
+    LauncherLog("%s: %lld bytes, more than a bulletin may hold; not shown", kBulletinReadPath,
+                static_cast<long long>(size));
+    bulletin_.clear();
+    return true;
+  }
+  if (!platform::fs::ReadWholeFile(kBulletinReadPath, text, kLobbyMaxFileBytes)) {
     LauncherLog("%s: %s", kBulletinReadPath, lobby_texts::kBulletinMissing);
     if (missing) missing();
     return false;

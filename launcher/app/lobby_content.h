@@ -23,6 +23,7 @@ inline const std::vector<LobbyGroup> kStartLobbyGroups = {
 inline const std::vector<LobbyGroup> kUnpackedLobbyGroups = {
     LobbyGroup::kLobbyLayout, LobbyGroup::kShopRecommend, LobbyGroup::kActivities};
 
+// Every lobby file, the bulletin included, holds less.
 inline constexpr uint32_t kLobbyMaxFileBytes = 0x100000;
 inline constexpr char kBulletinFile[] = "Config\\Bulletin.txt";
 inline constexpr char kBulletinReadPath[] = ".\\Config\\Bulletin.txt";
@@ -85,7 +86,8 @@ class CLobbyContent {
   void Stop() { downloads_.Stop(); }
 
   // Reads ".\\Config\\Bulletin.txt" into BulletinText(); when it cannot be
-  // opened, `missing` runs and the result is false.
+  // opened, `missing` runs and the result is false. One of kLobbyMaxFileBytes
+  // or more is logged and not shown.
   bool ReadBulletin(const std::function<void()>& missing);
   const std::vector<_tstringW>& BulletinText() const { return bulletin_; }
 

@@ -73,18 +73,13 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
 
 bool CUpdateModule::UnzipManualPackage(const _tstringA& packagePath) {
   SetLogText(kLogFile | kLogWindow, StringTable::Text("UNZIP_MANUALFILE"));
-  // A signed package is checked whole, so nothing of an earlier run may lie
-  // beside it.
-  if (releaseKeyPresent_) {
-    CleanDirectory(patchTempPath_);
-    platform::fs::CreateDir(patchTempPath_);
-  }
-  // A "version.ini" an earlier package left must not stand in for this one's.
-  const std::string versionFile = patchTempPath_ + update_paths::kManualVersionName;
-  if (platform::fs::Exists(versionFile)) {
-    platform::fs::SetNormal(versionFile);
-    platform::fs::DeleteFile(versionFile);
-  }
+  // The package alone fills "PatchTemp": an earlier package's files, its
+  // "version.ini" or a download cut short must not stand in for its own
+  // (a signed package is checked whole).
+  CleanDirectory(patchTempPath_);
+  platform::fs::CreateDir(patchTempPath_);
+  packageSourceVersion_.clear();
+  packageTargetVersion_.clear();
   if (!UnZipFile(packagePath, _tstringA(), true, 0.0f, 0.0f)) {
     SetLogText(kLogFile | kLogWindow, StringTable::Text("UNZIP_MANUALFILE_ERROR"));
     return false;

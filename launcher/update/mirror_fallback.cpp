@@ -30,9 +30,9 @@ std::vector<_tstringA> MirrorOrder(const std::vector<_tstringA>& chosenLine,
                                    const std::vector<_tstringA>& otherLine) {
   std::vector<_tstringA> order;
   const size_t chosenServers = AppendServers(chosenLine, order);
-  if (order.empty()) return order;
   const size_t otherServers = AppendServers(otherLine, order);
-  if (chosenServers < 2 && otherServers < 2) order.resize(1);
+  // A line without a server of its own is served by the other's.
+  if (chosenServers != 0 && chosenServers < 2 && otherServers < 2) order.resize(1);
   return order;
 }
 

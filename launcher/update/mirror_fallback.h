@@ -13,7 +13,8 @@
 // the other line's; empty addresses and repeats (compared without case, as
 // requests are lower-cased) left out. A studio that lists one server per
 // line lists no mirrors: then only the chosen line's first server is tried,
-// never the other line. Empty when the chosen line names no server.
+// never the other line. A chosen line that names no server is served by the
+// other line's servers; empty when neither names one.
 std::vector<_tstringA> MirrorOrder(const std::vector<_tstringA>& chosenLine,
                                    const std::vector<_tstringA>& otherLine);
 

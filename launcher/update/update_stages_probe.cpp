@@ -20,16 +20,20 @@ void CUpdateModule::SelectUpdateLine(int line) {
   const std::vector<_tstringA>& urls = telecom ? telecomUrls_ : netcomUrls_;
   SetLog(kLogFile, telecom ? "Telecom Autopatch" : "Netcom Autopatch");
   // The first address that names a server; an empty one reaches none. A
-  // line without any leaves the base URL empty: the probe then fails with a
-  // network error.
+  // line without any takes the other line's servers; with none on either the
+  // base URL stays empty and the probe fails with a network error.
   const auto chosen =
       std::find_if(urls.begin(), urls.end(), [](const _tstringA& url) { return !url.empty(); });
   const auto skipped = chosen - urls.begin();
   if (skipped > 0)
     SetLog(kLogFile, "%d empty UpdateInfoURL skipped in NewUpdateCfg.xml", static_cast<int>(skipped));
-  baseUrl_ = chosen == urls.end() ? _tstringA() : *chosen;
-  if (chosen == urls.end()) SetLog(kLogFile, "no update server for this line in NewUpdateCfg.xml");
   mirrors_ = MirrorOrder(urls, telecom ? netcomUrls_ : telecomUrls_);
+  baseUrl_ = mirrors_.empty() ? _tstringA() : mirrors_.front();
+  if (chosen == urls.end())
+    SetLog(kLogFile,
+           mirrors_.empty()
+               ? "no update server for this line in NewUpdateCfg.xml"
+               : "no update server for this line in NewUpdateCfg.xml: the other line's servers are tried");
   mirrorIndex_ = 0;
   mode_ = 0;
   exitReason_ = 0;

@@ -118,7 +118,7 @@ TEST_F(LobbyContentTest, EmptySourcesLogSixtyFailures) {
   EXPECT_EQ(Count(Log().substr(before), kFailedAt), 7u);
 }
 
-// Lobby files of 1 MiB or more are left empty; the bulletin has no limit.
+// Lobby files of 1 MiB or more are left empty, the bulletin too.
 TEST_F(LobbyContentTest, LobbyFilesStopAtOneMebibyte) {
   struct Row {
     const char* name;
@@ -129,7 +129,8 @@ TEST_F(LobbyContentTest, LobbyFilesStopAtOneMebibyte) {
       {"lobby file below the limit", 0x100000 - 1, false, 0x100000 - 1},
       {"lobby file at the limit", 0x100000, false, 0},
       {"lobby file past the limit", 0x100001, false, 0},
-      {"bulletin past the limit", 0x200000, true, 0x200000},
+      {"bulletin below the limit", 0x100000 - 1, true, 0x100000 - 1},
+      {"bulletin past the limit", 0x200000, true, 0},
   };
   NginxServer server;
   for (const Row& row : rows) {
@@ -138,8 +139,12 @@ TEST_F(LobbyContentTest, LobbyFilesStopAtOneMebibyte) {
     (row.bulletin ? values.bulletinUrl : values.lobbyIniUrl) = server.Url("/lobby/file");
     WriteFile(dir_ / (row.bulletin ? "Config/Bulletin.txt" : "Lobby/lobbylayout.ini"), "old");
     lobby_.SetSources(values, folder_);
-    EXPECT_EQ(row.bulletin ? lobby_.FetchBulletin() : lobby_.FetchLobbyLayout(), row.bulletin ? 0 : 0x12C)
-        << row.name << ": the group's last download (a picture without source) decides";
+    const int result = row.bulletin ? lobby_.FetchBulletin() : lobby_.FetchLobbyLayout();
+    if (!row.bulletin)
+      EXPECT_EQ(result, 0x12C) << row.name
+                               << ": the group's last download (a picture without source) decides";
+    else
+      EXPECT_EQ(result == 0, row.kept != 0) << row.name;
     const std::string file =
         ReadFile(dir_ / (row.bulletin ? "Config/Bulletin.txt" : "Lobby/lobbylayout.ini"));
     EXPECT_EQ(file.size(), row.kept) << row.name;
@@ -196,6 +201,13 @@ TEST_F(LobbyContentTest, ReadBulletinHoldsItsLinesOrTellsItIsMissing) {
   const std::vector<_tstringW> expected = {u"news", Wide(std::string(30, 'n')), u"n"};
   EXPECT_EQ(lobby_.BulletinText(), expected);
   EXPECT_NE(Log().find(lobby_texts::kSliderStart), std::string::npos);
+
+  // One too large for a bulletin (left by an older launcher) is not held.
+  WriteFile(dir_ / "Config/Bulletin.txt", std::string(0x100000, 'n'));
+  EXPECT_TRUE(lobby_.ReadBulletin([&] { ++boxes; }));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(lobby_.BulletinText().empty());
+  EXPECT_NE(Log().find("more than a bulletin may hold; not shown"), std::string::npos) << Log();
 }
 
 // Every source on a server that accepts and never answers: all sixty

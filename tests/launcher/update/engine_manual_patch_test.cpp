@@ -177,6 +177,32 @@ TEST_F(ManualPatchTest, BrokenPackagesFailBeforeTheChain) {
   }
 }
 
+// A package alone fills "PatchTemp": neither an earlier package's files and
+// versions nor a download cut short stands in for its own.
+TEST_F(ManualPatchTest, EachPackageStartsFromAnEmptyPatchTemp) {
+  WriteFile(PatchTemp("data/a.pak"), "a newer download cut short");
+  WriteFile(PatchTemp("old/leftover.gz"), "an earlier package's file");
+  std::vector<RawEntry> entries = PackageOf("2016.05.03|2016.06.01");
+  entries.push_back(Entry("data/a.pak.gz", "pack bytes"));
+  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), entries));
+  ASSERT_TRUE(InitRecording());
+  engine_->StartManualPatch(platform::FromNativePath(Package()));
+  ASSERT_TRUE(RunUntil(LM_START_CHECK)) << Logs();
+  EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak")));
+  EXPECT_FALSE(fs::exists(PatchTemp("old/leftover.gz")));
+  EXPECT_EQ(ReadFile(PatchTemp("data/a.pak.gz")), "pack bytes");
+  EXPECT_EQ(engine_->GetPackageTargetVersion(), "2016.06.01");
+
+  // The next package has no version file: the last one's versions are gone.
+  received_.clear();
+  ASSERT_TRUE(zip_fixtures::WriteZip(Package(), {Entry("Bin/Launcher.EXE.gz", "launcher bytes")}));
+  engine_->StartManualPatch(platform::FromNativePath(Package()));
+  ASSERT_TRUE(RunUntil(LM_MANUAL_PATCH_FAILED)) << Logs();
+  EXPECT_EQ(engine_->GetPackageSourceVersion(), "");
+  EXPECT_EQ(engine_->GetPackageTargetVersion(), "");
+  EXPECT_FALSE(fs::exists(PatchTemp("data/a.pak.gz")));
+}
+
 // With a release key installed, a package without valid signatures is
 // refused whole: package mode ends and none of its files stays in
 // "PatchTemp", where a later stage in package mode would take them.

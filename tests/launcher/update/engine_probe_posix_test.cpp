@@ -183,15 +183,29 @@ TEST_F(ProbeTest, EmptyUpdateInfoUrlsArePassedOverWhenTheLineIsChosen) {
   EXPECT_EQ(engine_->GetLatestNumber(), "0");
   EXPECT_NE(ModuleLog().find("1 empty UpdateInfoURL skipped"), std::string::npos) << ModuleLog();
 
+  // Netcom names no server: Telecom's serves it.
   received_.clear();
+  NewEngine();
+  ASSERT_TRUE(Init());
+  engine_->SelectUpdateLine(0);
+  ASSERT_TRUE(RunUntil(LM_COMPARE_DONE));
+  EXPECT_EQ(engine_->GetLatestNumber(), "0");
+  EXPECT_EQ(engine_->GetBaseUrl(), BaseUrl());
+  EXPECT_NE(ModuleLog().find(
+                "no update server for this line in NewUpdateCfg.xml: the other line's servers are tried"),
+            std::string::npos)
+      << ModuleLog();
+
+  // Neither line names one: the network error.
+  received_.clear();
+  InstallClient("0", "", "");
   NewEngine();
   ASSERT_TRUE(Init());
   engine_->SelectUpdateLine(0);
   ASSERT_TRUE(RunUntil(LM_NETWORK_ERROR));
   // The network error closes the log, which may then be an error log.
   const std::string log = ClosedModuleLog();
-  EXPECT_NE(log.find("1 empty UpdateInfoURL skipped"), std::string::npos) << log;
-  EXPECT_NE(log.find("no update server for this line"), std::string::npos) << log;
+  EXPECT_NE(log.find("no update server for this line in NewUpdateCfg.xml\r\n"), std::string::npos) << log;
 }
 
 TEST_F(ProbeTest, TheProbeStopsAtItsBoundOnAServerThatAnswersEveryName) {

@@ -37,7 +37,12 @@ TEST(MirrorOrder, TheChosenLineFirstThenTheOtherOnlyWhenALineListsMirrors) {
        {"http://a/", "http://A/"},
        {"http://n/"},
        {"http://a/"}},
-      {"no server on the chosen line: no walk", {""}, {"http://n1/", "http://n2/"}, {}},
+      {"no server on the chosen line: the other line's",
+       {""},
+       {"http://n1/", "http://n2/"},
+       {"http://n1/", "http://n2/"}},
+      {"no server on the chosen line, one on the other", {}, {"http://n1/"}, {"http://n1/"}},
+      {"no server on either line", {""}, {""}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
