@@ -4,6 +4,7 @@
 // document must be the one the statement names, and every other file it
 // brought must be an update file of the verified lists holding exactly the
 // listed content. A package that fails any of it is dropped.
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -39,22 +40,22 @@ _tstringA Lower(const std::string& text) {
   return lower;
 }
 
-// What a package may carry besides update files: its documents, their
-// scrambled twins, "version.ini", and what the clean-up of "PatchTemp"
-// keeps (logs, earlier runs' reports).
+// What "PatchTemp" may hold besides update files: the package's documents,
+// their scrambled twins and "version.ini", and, beside them, the logs and
+// the incremental configuration the clean-up keeps.
 bool IsPackageDocument(const _tstringA& relative) {
   using namespace update_paths;
   for (const char* name : {kUpdateCfgName, kClientFileListName, kLauncherFileListName}) {
     if (relative == Lower(name) || relative == Lower(scramble::TwinName(name))) return true;
   }
-  for (const char* name : {kServerListName, kManualVersionName, kReleaseStatementName}) {
+  for (const char* name : {kServerListName, kManualVersionName, kReleaseStatementName, kKeptIncCfgName}) {
     if (relative == Lower(name)) return true;
   }
-  if (relative.find(".gz") != std::string::npos) return false;
-  for (const char* mark : {".err", ".log", kKeptIncCfgName}) {
-    if (relative.find(Lower(mark)) != std::string::npos) return true;
-  }
-  return false;
+  const auto endsWith = [&relative](const char* ending) {
+    const size_t length = std::strlen(ending);
+    return relative.size() > length && relative.compare(relative.size() - length, length, ending) == 0;
+  };
+  return endsWith(".log") || endsWith(".err");
 }
 
 // Every file below `folder`, as paths relative to `base` in lower case;
