@@ -1,6 +1,7 @@
-// Signed releases: Ed25519 detached signatures (libsodium) beside every
-// published configuration and file list, checked against the studio's public
-// key. Keys and signatures travel as hexadecimal text.
+// Signed releases: Ed25519 signatures (libsodium) checked against the
+// studio's public key, as the release statement carries one
+// (release_statement.h) and a full package's content list has one beside it
+// (".sig"). Keys and signatures travel as hexadecimal text.
 #pragma once
 
 #include <array>

@@ -22,10 +22,10 @@ bool ParseUpdateCfg(const std::string& path, _tstringA& clientVersion, _tstringA
                     std::vector<_tstringA>& netcomUrls, std::vector<_tstringA>& telecomUrls,
                     bool internetUpdate, const std::string* text = nullptr);
 
-// "Root"/"ReleaseKey": the hex public key that published configurations and
-// lists must be signed with (release_signature.h). It lives in this document
-// because the commit replaces the installed document by the published one:
-// a new key arrives only inside a configuration that the old key signed.
+// "Root"/"ReleaseKey": the hex public key that the release statements must
+// be signed with (release_statement.h). It lives in this document because
+// the commit replaces the installed document by the published one: a new
+// key arrives only inside a configuration whose statement the old key signed.
 // `present` is false (and the update unsigned) when the element is absent;
 // an element without text is present with an empty key, which verifies
 // nothing. False when the document cannot be loaded.

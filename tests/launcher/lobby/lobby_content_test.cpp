@@ -140,9 +140,10 @@ TEST_F(LobbyContentTest, LobbyFilesStopAtOneMebibyte) {
     WriteFile(dir_ / (row.bulletin ? "Config/Bulletin.txt" : "Lobby/lobbylayout.ini"), "old");
     lobby_.SetSources(values, folder_);
     const int result = row.bulletin ? lobby_.FetchBulletin() : lobby_.FetchLobbyLayout();
-    if (!row.bulletin)
+    if (!row.bulletin) {
       EXPECT_EQ(result, 0x12C) << row.name
                                << ": the group's last download (a picture without source) decides";
+    }
     const std::string file =
         ReadFile(dir_ / (row.bulletin ? "Config/Bulletin.txt" : "Lobby/lobbylayout.ini"));
     EXPECT_EQ(file.size(), row.kept) << row.name;
