@@ -8,8 +8,10 @@
 #include "launcher/archive/seven_zip_extractor.h"
 #include "launcher/archive/zip_entry_name.h"
 #include "launcher/update/engine_texts.h"
+#include "launcher/update/full_package_manifest.h"
 #include "launcher/update/full_package_plan.h"
 #include "launcher/update/launcher_messages.h"
+#include "launcher/update/release_signature.h"
 #include "launcher/update/release_statement.h"
 #include "launcher/update/update_module.h"
 #include "launcher/update/update_paths.h"
@@ -184,6 +186,14 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
     fullPackageRefused_ = true;
     return false;
   }
+  // Every extraction starts from an empty folder: entries an earlier one
+  // left (a refused or cut-off package) are no part of this package.
+  const std::string extraction = destination + kDownloadFolder;
+  fs::DeleteTree(extraction + SevenZipExtractor::kPayloadFolder);
+  for (const std::string& name :
+       {std::string(full_package_manifest::kName),
+        std::string(full_package_manifest::kName) + release_signature::kSignatureSuffix})
+    fs::DeleteFile(extraction + name);
   SevenZipExtractor extractor;
   extractor.SetArchive(archive);  // a missing archive fails the start
   if (!extractor.SetOutputBase(destination)) {

@@ -116,6 +116,9 @@ class FullPackageTest : public EngineTest {
 
 TEST_F(FullPackageTest, DownloadsUnpacksAndMovesEachFileInLowerCaseThenCleansUp) {
   nextStage_[LM_FULL_PACKAGE_DOWNLOADED] = &CUpdateModule::FullPackageUnpackThread;
+  // What an earlier extraction left is no part of this package.
+  WriteFile(dir_ / "Install/Install/Tarn/Bin/stale.exe", "an earlier package's entry");
+  WriteFile(dir_ / "Install/FullPackage.sha256", "an earlier package's list");
   StartDownload();
   ASSERT_TRUE(RunUntil(LM_PROGRESS_OVERLAY_OFF, 60000));
   EXPECT_EQ(Downloaded(), std::vector<platform::WParam>{1});
@@ -133,6 +136,7 @@ TEST_F(FullPackageTest, DownloadsUnpacksAndMovesEachFileInLowerCaseThenCleansUp)
     ASSERT_TRUE(fs::is_regular_file(dir_ / client)) << client;
     EXPECT_TRUE(ReadFile(dir_ / client) == GamePackage().at(packaged)) << client;
   }
+  EXPECT_FALSE(fs::exists(dir_ / "bin/stale.exe"));
   EXPECT_FALSE(fs::exists(dir_ / "Install")) << "the archive and the extraction folder are removed";
   EXPECT_EQ(engine_->GetLocalVersion(), "2099.01.01")
       << "the check that follows compares the package's version";
