@@ -64,6 +64,10 @@ bool CPatchDlg::OnInitDialog() {
                                                   values.gameId, values.caption);
   LogSystemInformation();
   CreateBrowser(values);
+  // A view starts without them: "更新大小：" would stand alone.
+  view_.SetSpeedText(speedText_);
+  view_.SetTimeText(timeText_);
+  view_.SetSizeText(sizeText_);
 
   UpdateInitParams params;
   params.window = window_;
@@ -217,6 +221,11 @@ void CPatchDlg::SetTotalProgress(double value) { view_.SetTotalProgress(value); 
 void CPatchDlg::SetButton(int index, ButtonState state) { view_.SetButtonState(index, state); }
 
 void CPatchDlg::ErrorButtons() {
+  // Nothing is moving any more: no speed, no time left.
+  speedText_ = kNoSpeedText;
+  timeText_ = kNoTimeText;
+  view_.SetSpeedText(speedText_);
+  view_.SetTimeText(timeText_);
   SetButton(10, ButtonState::Disabled);
   SetButton(9, ButtonState::Normal);
   SetButton(11, ButtonState::Normal);

@@ -192,7 +192,11 @@ class CPatchDlg {
   bool browserCreated_ = false, browserShown_ = false;
   int line_ = 1;  // 1 telecom, 0 netcom
   std::string statusText_;
-  std::string speedText_ = "0kb/s", timeText_ = "00:00:00", sizeText_ = "0.0Mb/0.0Mb";
+  // What the transfer texts say before anything is fetched.
+  static constexpr char kNoSpeedText[] = "0kb/s";
+  static constexpr char kNoTimeText[] = "00:00:00";
+  static constexpr char kNoSizeText[] = "0.0Mb/0.0Mb";
+  std::string speedText_ = kNoSpeedText, timeText_ = kNoTimeText, sizeText_ = kNoSizeText;
   std::string currentVersionText_, serverVersionText_;
   uint32_t downloadedBytes_ = 0;
   uint32_t startTime_ = 0;

@@ -83,7 +83,8 @@ class RecordingView : public IMainView {
   int minimised = 0;
   ViewFlags flags;
   std::string chosen;  // what the file choice answers; empty: cancelled
-  std::string speed = "0kb/s", time = "00:00:00", size = "0.0Mb/0.0Mb", current, server;
+  // Empty, as a view starts: the window gives their first texts.
+  std::string speed, time, size, current, server;
   double progress = -1;
   bool spinner = false, visible = false;
   std::map<int, ButtonState> buttons;

@@ -44,6 +44,19 @@ TEST_F(PatchDlgHandlersTest, FileProgressSpeedTextsAndByteCount) {
   }
 }
 
+// The transfer texts are shown from the start, and a failure leaves no
+// speed or time standing.
+TEST_F(PatchDlgHandlersTest, TransferTextsStartShownAndAFailureClearsSpeedAndTime) {
+  EXPECT_EQ(view_.speed, "0kb/s");
+  EXPECT_EQ(view_.time, "00:00:00");
+  EXPECT_EQ(view_.size, "0.0Mb/0.0Mb");
+  CopyData(FM_FILE_PROGRESS, fetcher::EncodeProgressRecord({0, false, 5, 1000}));
+  EXPECT_EQ(view_.speed, "5kb/s");
+  Send(FM_DOWNLOAD_FAILED);
+  EXPECT_EQ(view_.speed, "0kb/s");
+  EXPECT_EQ(view_.time, "00:00:00");
+}
+
 TEST_F(PatchDlgHandlersTest, RecordsShorterThanTheirFieldsAreIgnored) {
   const std::string full = fetcher::EncodeProgressRecord({0, false, 5, 1000});
   CopyData(FM_FILE_PROGRESS, full.substr(0, fetcher::kProgressRecordSize - 1));
