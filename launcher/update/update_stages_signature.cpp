@@ -40,7 +40,7 @@ std::string ContentDigest(const std::string& path) {
   return ContentMd5(file);
 }
 
-bool SameDigest(std::string a, std::string b) {
+bool SameDigest(const std::string& a, const std::string& b) {
   _tstringA lowerA = a, lowerB = b;
   lowerA.MakeLower();
   lowerB.MakeLower();
@@ -123,9 +123,9 @@ std::string CUpdateModule::CheckProbedRelease(const _tstringA& url, const _tstri
   // a newer one, would take the client back.
   const int floor = std::max(InnerVersionNumber(versions_.installedInner), number);
   if (release.number < floor) {
-    _tstringA text2;
-    text2.Format(2, engine_texts::kRollbackRefused, release.number, floor);
-    shown = text2;
+    _tstringA rollback;
+    rollback.Format(2, engine_texts::kRollbackRefused, release.number, floor);
+    shown = rollback;
     return configShown + ": InnerVersion " + std::to_string(release.number) + " is below " +
            std::to_string(floor) + ", an older release served again";
   }
