@@ -38,12 +38,6 @@ uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 class KillTest : public ReleaseScenario {
  protected:
   using ReleaseScenario::ReleaseScenario;

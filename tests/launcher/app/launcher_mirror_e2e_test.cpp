@@ -12,12 +12,6 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // A port nothing listens on: bound, then closed. The folder keeps two such
 // servers apart should the system hand out the same port twice.
 std::string ClosedPortUrl(const std::string& folder) {

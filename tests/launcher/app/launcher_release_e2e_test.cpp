@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 class ReleaseUpdateTest : public ReleaseScenario {
  protected:
   // The requests nginx logged from `mark` (a size of its log) on.

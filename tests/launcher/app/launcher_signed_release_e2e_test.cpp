@@ -27,12 +27,6 @@ using testing_support::WriteFile;
 
 const char kServerList[] = "#ver:3\nzone=1 127.0.0.1:7000\n";
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 class SignedReleaseTest : public ReleaseScenario {
  protected:
   explicit SignedReleaseTest(const std::string& serverBlock = "") : ReleaseScenario(serverBlock) {}

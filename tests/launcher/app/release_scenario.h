@@ -25,6 +25,12 @@ inline constexpr char kVersionA[] = "2026.12.01.1";
 inline constexpr char kVersionB[] = "2026.12.02.1";
 inline constexpr size_t kNpos = std::string::npos;
 inline std::string Utf8(const std::string& gbk) { return platform::text::AnsiToUtf8(gbk); }
+// How often `part` occurs in `text`, overlaps counted.
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 // One "File" element of a file list.
 struct ListedFile {
