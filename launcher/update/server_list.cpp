@@ -71,7 +71,10 @@ bool CUpdateModule::UpdateServerList() {
       return false;
     }
     // What is copied below is what was checked.
-    if (!platform::fs::WriteFileAtomic(published, verified_.serverList)) return false;
+    if (!platform::fs::WriteFileAtomic(published, verified_.serverList)) {
+      SetLog(kLogFile, "%s cannot be written; the installed server list stays", published.c_str());
+      return false;
+    }
   } else if (!packageMode_) {
     if (DownloadFile(RemoteUrl("Bin\\config\\serverlist.ini") + query, "", "", "", published, true) == 0)
       return false;

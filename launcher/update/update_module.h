@@ -178,46 +178,11 @@ class CUpdateModule {
   // logged, shown, sent to the window as `message` (or the stage's failure)
   // and ends the stage. Without a key nothing here runs.
   bool HasReleaseKey() const { return releaseKeyPresent_; }
-  // The probed configuration at `local`, fetched from `url` for `number`,
-  // and the statement of that number: empty when both hold (and the release
-  // is kept as the run's verified one), else why not, with the window's text.
-  std::string CheckProbedRelease(const _tstringA& url, const _tstringA& local, int number,
-                                 std::string& shown);
-  // Why the verified release's statement has expired; empty when it holds.
-  std::string CheckExpiry(std::string& shown) const;
-  // Fetches the verified release's document of `kind` from `remotePath`
-  // (numbered with the latest number when `numbered`; `query` appended)
-  // into `local` and keeps its bytes. A server that does not serve the
-  // statement's bytes gives way to the next mirror; when none does, the
-  // release is refused with `message`.
-  bool FetchVerified(release_statement::Kind kind, const char* remotePath, bool numbered,
-                     const _tstringA& query, const _tstringA& local, uint32_t message);
-  // The launcher list, and the client list with it, before the launcher
-  // installs anything: a release is taken whole or not at all.
-  bool AcceptReleaseLists(const _tstringA& launcherList);
   // An offline package unpacked into "PatchTemp", checked whole: its
   // statement, every document and every update file it carries.
   bool AcceptPackagedRelease();
   // Every fetched launcher file holds what its verified list says.
   bool AcceptLauncherDownloads();
-  // The full package archive against the statement beside it, before
-  // anything unpacks it (full_package_signature.cpp); false with why not.
-  bool AcceptFullPackageArchive(const std::string& archive, std::string& why);
-  // The installed key as the full package sees it: `present` also when the
-  // configuration cannot be read (then `why` says so and nothing verifies).
-  struct FullPackageKey {
-    bool present = false;
-    std::string key;
-    std::string why;
-  };
-  FullPackageKey ReadFullPackageKey() const;
-  // The signed statement beside `archive`, naming a full package.
-  bool ReadFullPackageStatement(const FullPackageKey& key, const std::string& archive,
-                                release_statement::Statement& release, std::string& why) const;
-  // A signed full package's download stops beyond its size, or when it
-  // takes longer than this plus a second per kFullPackageMinRate bytes.
-  static constexpr int64_t kFullPackageGraceSeconds = 600;
-  static constexpr uint64_t kFullPackageMinRate = 64 << 10;
   // An unpacked full package's files against its signed content list
   // (full_package_signature.cpp); logged, not shown: the window tells.
   bool AcceptFullPackage(const std::string& extractionFolder, const std::set<std::string>& files);
@@ -265,6 +230,43 @@ class CUpdateModule {
   void Send(uint32_t message);
   bool StartThreadCounted(std::function<void()> body);
   void ReadInstalledReleaseKey();
+  // Signed releases, the stages' own steps (update_stages_signature.cpp,
+  // full_package_signature.cpp).
+  // The probed configuration at `local`, fetched from `url` for `number`,
+  // and the statement of that number: empty when both hold (and the release
+  // is kept as the run's verified one), else why not, with the window's text.
+  std::string CheckProbedRelease(const _tstringA& url, const _tstringA& local, int number,
+                                 std::string& shown);
+  // Why the verified release's statement has expired; empty when it holds.
+  std::string CheckExpiry(std::string& shown) const;
+  // Fetches the verified release's document of `kind` from `remotePath`
+  // (numbered with the latest number when `numbered`; `query` appended)
+  // into `local` and keeps its bytes. A server that does not serve the
+  // statement's bytes gives way to the next mirror; when none does, the
+  // release is refused with `message`.
+  bool FetchVerified(release_statement::Kind kind, const char* remotePath, bool numbered,
+                     const _tstringA& query, const _tstringA& local, uint32_t message);
+  // The launcher list, and the client list with it, before the launcher
+  // installs anything: a release is taken whole or not at all.
+  bool AcceptReleaseLists(const _tstringA& launcherList);
+  // The full package archive against the statement beside it, before
+  // anything unpacks it (full_package_signature.cpp); false with why not.
+  bool AcceptFullPackageArchive(const std::string& archive, std::string& why);
+  // The installed key as the full package sees it: `present` also when the
+  // configuration cannot be read (then `why` says so and nothing verifies).
+  struct FullPackageKey {
+    bool present = false;
+    std::string key;
+    std::string why;
+  };
+  FullPackageKey ReadFullPackageKey() const;
+  // The signed statement beside `archive`, naming a full package.
+  bool ReadFullPackageStatement(const FullPackageKey& key, const std::string& archive,
+                                release_statement::Statement& release, std::string& why) const;
+  // A signed full package's download stops beyond its size, or when it
+  // takes longer than this plus a second per kFullPackageMinRate bytes.
+  static constexpr int64_t kFullPackageGraceSeconds = 600;
+  static constexpr uint64_t kFullPackageMinRate = 64 << 10;
   void RefuseRelease(uint32_t message, const std::string& logLine, const std::string& windowText);
   // Moves on to the next mirror after a failed check, logging why; false
   // when none is left.
