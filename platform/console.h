@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// A windowed program has no console of its own: when its standard error
+// leads nowhere and it was started from a console, its text goes there.
+// Nothing to do where every program has its parent's standard error.
+void UseParentConsole();
+
 bool StandardErrorIsTerminal();
 bool StandardInputIsTerminal();
 // One line from standard input without its line end; false at its end.

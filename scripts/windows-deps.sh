@@ -2,8 +2,9 @@
 # Cross-builds the launcher's libraries for 32-bit Windows as static
 # libraries, from Debian's own source packages: minizip, TinyXML (with STL),
 # libcurl (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock,
-# Boost.Filesystem, libsodium and libdeflate. Usage: windows-deps.sh PREFIX. Each library
-# is built once; a stamp in PREFIX/stamps marks it done.
+# Boost.Filesystem, libsodium and libdeflate, plus the console 7-Zip program as
+# PREFIX/bin/7z.exe. Usage: windows-deps.sh PREFIX. Each is built once; a stamp in
+# PREFIX/stamps marks it done.
 set -eu
 prefix=$1
 work="$prefix/../work"
@@ -128,4 +129,20 @@ if ! done_stamp libdeflate; then
   $host-ar rcs "$prefix/lib/libdeflate.a" "$b"/*.o
   cp "$src"/libdeflate.h "$prefix/include/"
   stamp libdeflate
+fi
+
+if ! done_stamp 7zip; then
+  src=$(fetch_source 7zip)
+  log="$work/build-7zip.log"
+  # Alone2 is the bundle with every format built in, as Debian's own 7zz; Debian's source has no RAR
+  # code. Upstream's gcc makefile links statically for MinGW but expects to run on Windows itself,
+  # hence the explicit tool names and mkdir.
+  if ! (cd "$src/CPP/7zip/Bundles/Alone2" && make -j"$jobs" -f ../../cmpl_gcc.mak IS_MINGW=1 DISABLE_RAR=1 \
+      CC=$cc CXX=$cxx RC=$host-windres MY_MKDIR="mkdir -p" LFLAGS_STRIP=-s >"$log" 2>&1); then
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+  mkdir -p "$prefix/bin"
+  cp "$src/CPP/7zip/Bundles/Alone2/b/g/7zz.exe" "$prefix/bin/7z.exe"
+  stamp 7zip
 fi

@@ -7,6 +7,7 @@
 #include "launcher/app/game_start.h"
 #include "launcher/app/self_update_apply.h"
 #include "launcher/transfer/inet_download.h"
+#include "launcher/update/full_package_journal.h"
 #include "launcher/update/patch_temp_leftovers.h"
 #include "platform/clock.h"
 #include "platform/elevation.h"
@@ -82,6 +83,9 @@ bool CPatchApp::Start(const std::vector<std::string>& argv) {
     platform::SleepMs(options_.selfUpdateDelayMs);
     prepare.join();
   }
+  // Before the layout and the installed lists are read, and before a new
+  // launcher the package brought is put in place.
+  if (launchMode_ != kLaunchCheckVersion) full_package_journal::Resume(programFolder_);
   const std::string restart = BuildRestartCommandLine(FirstPathArgument(), OtherArguments(), ModeOption());
   switch (ApplyPendingSelfUpdate(programFileName_, programPath_, restart,
                                  InstalledProgramDigest(programFolder_, programFileName_))) {

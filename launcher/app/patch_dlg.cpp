@@ -102,6 +102,8 @@ bool CPatchDlg::OnInitDialog() {
 
   platform::SetTimer(window_, kPaintTimerId, kPaintTimerMs);
   startTime_ = platform::TickCount();
+  // Shown disabled until the flow is chosen and its first job has ended.
+  for (int button : {9, 11, 12}) SetButton(button, ButtonState::Normal);
   SetButton(10, ButtonState::Hidden);
 
   FetchLobbyContent(kStartLobbyGroups, [this] {
@@ -125,7 +127,10 @@ void CPatchDlg::ChooseFlow() {
   if (!values.fullPackageUrl.empty()) {
     keepHidden_ = false;
     IdleButtons();
+    // Neither a package nor the organiser has a client to work on yet.
     SetButton(9, ButtonState::Hidden);
+    SetButton(11, ButtonState::Disabled);
+    SetButton(12, ButtonState::Disabled);
     engine_.StartFullPackage(values.fullPackageUrl);
     return;
   }
@@ -218,7 +223,31 @@ void CPatchDlg::SetStatus(const std::string& text) {
 
 void CPatchDlg::SetTotalProgress(double value) { view_.SetTotalProgress(value); }
 
-void CPatchDlg::SetButton(int index, ButtonState state) { view_.SetButtonState(index, state); }
+namespace {
+
+bool StartsJob(int index) { return index == 9 || index == 11 || index == 12; }
+
+}  // namespace
+
+void CPatchDlg::SetButton(int index, ButtonState state) {
+  if (!StartsJob(index)) {
+    view_.SetButtonState(index, state);
+    return;
+  }
+  jobButtons_[index] = state;
+  view_.SetButtonState(index, busy_ && state != ButtonState::Hidden ? ButtonState::Disabled : state);
+}
+
+void CPatchDlg::SetBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  for (const auto& [index, state] : std::map<int, ButtonState>(jobButtons_)) SetButton(index, state);
+}
+
+bool CPatchDlg::Offered(int command) const {
+  const auto button = jobButtons_.find(command);
+  return !busy_ && button != jobButtons_.end() && button->second == ButtonState::Normal;
+}
 
 void CPatchDlg::ErrorButtons() {
   // Nothing is moving any more: no speed, no time left.
@@ -229,6 +258,7 @@ void CPatchDlg::ErrorButtons() {
   SetButton(10, ButtonState::Disabled);
   SetButton(9, ButtonState::Normal);
   SetButton(11, ButtonState::Normal);
+  SetBusy(false);
 }
 
 void CPatchDlg::IdleButtons() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,12 @@ class CPatchDlg {
   void SetButton(int index, ButtonState state);
   void ErrorButtons();
   void IdleButtons();
+  // Buttons 9, 11 and 12 start work. While a job runs (from the start until
+  // the flow is chosen, and while a check, an update, a package, a full
+  // package or the organiser runs) they are shown disabled and their
+  // commands are ignored; when it ends they show what the handlers set.
+  void SetBusy(bool busy);
+  bool Offered(int command) const;
   void RebuildServerVersionText();
   void SyncViewFlags();
   void SendCheckVersionReply();
@@ -191,6 +198,8 @@ class CPatchDlg {
   bool closed_ = false;
   bool browserCreated_ = false, browserShown_ = false;
   int line_ = 1;  // 1 telecom, 0 netcom
+  bool busy_ = true;
+  std::map<int, ButtonState> jobButtons_;  // as the handlers set them
   std::string statusText_;
   // What the transfer texts say before anything is fetched.
   static constexpr char kNoSpeedText[] = "0kb/s";

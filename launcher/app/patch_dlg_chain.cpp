@@ -15,6 +15,7 @@ namespace texts = patch_dlg_texts;
 bool CPatchDlg::HandleChainMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
   switch (message) {
     case LM_START_CHECK:
+      SetBusy(true);
       engine_.SelectUpdateLine(line_);
       IdleButtons();
       return true;
@@ -81,6 +82,7 @@ bool CPatchDlg::HandleChainMessage(uint32_t message, platform::WParam wParam, pl
       SetButton(12, ButtonState::Normal);
       return true;
     case LM_ORGANISE_PACKS:
+      SetBusy(true);
       StartOrganisePacks();
       SetTotalProgress(1.0);
       SetStatus(texts::kOrganiseStarting);
@@ -149,6 +151,7 @@ void CPatchDlg::OnCompareDone() {
     SetStatus(texts::kUpdateCfgBad);
     SetButton(0, ButtonState::Normal);
     SetButton(9, ButtonState::Hidden);
+    SetBusy(false);
   } else if (needUpdate) {
     StartUpdate();
   }
@@ -157,6 +160,7 @@ void CPatchDlg::OnCompareDone() {
 // Also what button 9 runs.
 void CPatchDlg::StartUpdate() {
   LauncherLog("%s", texts::kPlayerStartsUpdate);
+  SetBusy(true);
   bool parseFailed = false;
   const bool needUpdate = NeedUpdate(parseFailed);
   // Both: an unreadable copy still leaves the versions compared. Told first,
@@ -178,6 +182,7 @@ void CPatchDlg::OnNetworkError() {
   SendCheckVersionReply();
   if (EndFailedPlatformRun()) return;
   keepHidden_ = false;
+  SetBusy(false);
 }
 
 bool CPatchDlg::EndFailedPlatformRun() {

@@ -17,6 +17,11 @@ constexpr int kFirstLobbyButton = 13;
 void CPatchDlg::OnCommand(int command) {
   const LayoutValues empty;
   const LayoutValues& values = settings_.layout ? settings_.layout->values : empty;
+  if ((command == 9 || command == 11 || command == 12) && !Offered(command)) {
+    // A click that raced the button's disabling, or a stray message.
+    LauncherLog("button %d is not offered now: its command is ignored", command);
+    return;
+  }
   switch (command) {
     case 1:
       CloseAction();
@@ -95,7 +100,9 @@ void CPatchDlg::AskOrganisePacks() {
       view_.ShowMessage(texts::kOrganiseQuestion, texts::kReminderTitle, platform::MessageBoxButtons::YesNo);
   ShowAgain();
   if (answer == platform::MessageBoxAnswer::Yes) SendSelf(LM_ORGANISE_PACKS);
-  if (!closed_) SetButton(12, ButtonState::Pressed);
+  // Not left pressed: a pressed button posts its command again when the
+  // pointer merely moves over it.
+  if (!closed_) SetButton(12, ButtonState::Normal);
 }
 
 // After a box that hid it: the window comes back as it was.

@@ -66,12 +66,14 @@ bool CPatchDlg::HandleFinishMessage(uint32_t message, platform::WParam, platform
       SetStatus(texts::kInstallFailed);
       SendPlatformResult(false);
       SendSelf(LM_ENABLE_ORGANISE);
+      SetBusy(false);
       Report(kReportText, 3241);
       return true;
     case LM_LAUNCHER_UPDATE_FAILED:
       SetTotalProgress(1.0);
       SetStatus(texts::kLauncherUpdateFailed);
       SendPlatformResult(false);
+      SetBusy(false);
       return true;
     default:
       return false;
@@ -95,7 +97,7 @@ void CPatchDlg::OnInstallDone() {
 }
 
 void CPatchDlg::OnFinish() {
-  if (engine_.Installer().LauncherReplaced()) {
+  if (engine_.LauncherReplaced()) {
     // A part holding a blank is quoted, so the new launcher gets it whole.
     const std::string line = BuildRestartCommandLine(settings_.packagePath, settings_.otherArguments, "");
     LauncherLog("%s", line.c_str());

@@ -68,5 +68,6 @@ void CPatchDlg::OnFullPackageFailed(const char* text) {
   LauncherLog("%s", text);
   SetStatus(text);
   if (EndFailedPlatformRun()) return;
+  SetBusy(false);
   if (settings_.launchMode == 0) view_.ShowMessage(text, settings_.programName);
 }

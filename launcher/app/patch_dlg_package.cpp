@@ -8,6 +8,7 @@ namespace texts = patch_dlg_texts;
 
 void CPatchDlg::ChooseManualPatch() {
   LauncherLog("%s", texts::kPackageButton);
+  SetBusy(true);
   for (int button = 9; button <= 12; ++button) SetButton(button, ButtonState::Disabled);
   std::string path;
   if (!view_.ChooseFile(texts::kPackagePattern, StringTable::Text("MANUAL_PATCH_DIALOG_FILE_FORMAT"), path)) {

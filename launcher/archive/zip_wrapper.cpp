@@ -8,26 +8,31 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace FileIO {
 namespace {
 
 constexpr uLong kEncryptedFlag = 1;
+// The name is UTF-8 (zip tools set it for names beyond ASCII); without it
+// the name is in the system's code page, GBK here.
+constexpr uLong kUtf8NameFlag = 1 << 11;
 
 // Ends in a separator; a GBK character whose second byte is 0x5C is none.
 bool IsFolderName(const std::string& name) {
   return name.empty() || NormaliseZipEntryName(name).back() == '/';
 }
 
-// Reads the current entry's information and its name, cut to 255 bytes.
-bool CurrentEntry(unzFile zip, unz_file_info& info, std::string& name) {
+// Reads the current entry's information and its name (GBK), cut to 255 bytes.
+bool CurrentEntry(unzFile zip, unz_file_info64& info, std::string& name) {
   char buffer[CZipWrapper::kMaxNameLength + 2] = {};
-  if (unzGetCurrentFileInfo(zip, &info, buffer, CZipWrapper::kMaxNameLength + 1, nullptr, 0, nullptr, 0) !=
+  if (unzGetCurrentFileInfo64(zip, &info, buffer, CZipWrapper::kMaxNameLength + 1, nullptr, 0, nullptr, 0) !=
       UNZ_OK) {
     return false;
   }
   buffer[CZipWrapper::kMaxNameLength] = '\0';
   name = buffer;
+  if (info.flag & kUtf8NameFlag) name = platform::text::Utf8ToAnsi(name);
   return true;
 }
 
@@ -63,20 +68,33 @@ bool CZipWrapper::Open(const char* path, int mode) {
   std::string archive = path;
   std::replace(archive.begin(), archive.end(), '/', '\\');
   Close();
-  if (mode == kModeRead) m_hUnzip = unzOpen(platform::ToNativePath(archive).c_str());
+  if (mode == kModeRead) m_hUnzip = unzOpen64(platform::ToNativePath(archive).c_str());
   if (!m_hUnzip) {
     LauncherLog("Zip: %s is missing or not a zip archive", archive.c_str());
     return false;
   }
-  unz_global_info global{};
-  if (unzGetGlobalInfo(m_hUnzip, &global) != UNZ_OK) {
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(m_hUnzip, &global) != UNZ_OK) {
     LauncherLog("Zip: %s has no readable directory", archive.c_str());
     Close();
     return false;
   }
+  // Refused before its directory is read into memory.
+  if (global.number_entry > kMaxEntries) {
+    LauncherLog("Zip: %s refused: %llu entries, more than %llu", archive.c_str(),
+                static_cast<unsigned long long>(global.number_entry),
+                static_cast<unsigned long long>(kMaxEntries));
+    Close();
+    return false;
+  }
   m_nEntries = global.number_entry;
-  BuildIndex();
   m_strPath = archive;
+  const std::string refusal = BuildIndex();
+  if (!refusal.empty()) {
+    LauncherLog("Zip: %s refused: %s", archive.c_str(), refusal.c_str());
+    Close();
+    return false;
+  }
   return true;
 }
 
@@ -87,37 +105,50 @@ void CZipWrapper::Close() {
   m_hZip = nullptr;
   m_nEntries = 0;
   m_Index.clear();
-  m_LastPos = unz_file_pos{};
   m_bIndexBuilt = false;
   m_strPath.clear();
 }
 
-void CZipWrapper::BuildIndex() {
-  if (IsClosed()) return;
+std::string CZipWrapper::BuildIndex() {
+  if (IsClosed()) return {};
   m_Index.clear();
   m_bIndexBuilt = true;  // also for an archive without entries
-  if (unzGoToFirstFile(m_hUnzip) != UNZ_OK) return;
-  for (uLong i = 0; i < m_nEntries; ++i) {
-    unz_file_info info{};
+  if (unzGoToFirstFile(m_hUnzip) != UNZ_OK) return {};
+  uint64_t stored = 0, unpacked = 0;
+  for (uint64_t i = 0; i < m_nEntries; ++i) {
+    unz_file_info64 info{};
     std::string name;
-    if (CurrentEntry(m_hUnzip, info, name) && !IsFolderName(name)) {
-      unz_file_pos pos{};
+    if (CurrentEntry(m_hUnzip, info, name)) {
+      stored += info.compressed_size;
+      unpacked += info.uncompressed_size;
+      unz64_file_pos pos{};
       // The first of several entries with the same key is the one found.
-      if (unzGetFilePos(m_hUnzip, &pos) == UNZ_OK) m_Index.emplace(NormaliseZipEntryName(name), pos);
+      if (!IsFolderName(name) && unzGetFilePos64(m_hUnzip, &pos) == UNZ_OK)
+        m_Index.emplace(NormaliseZipEntryName(name), pos);
     }
-    if (i + 1 == m_nEntries) {
-      unzGetFilePos(m_hUnzip, &m_LastPos);
-    } else if (unzGoToNextFile(m_hUnzip) != UNZ_OK) {
-      return;  // a directory shorter than its stated count: what was read is the index
-    }
+    if (i + 1 < m_nEntries && unzGoToNextFile(m_hUnzip) != UNZ_OK)
+      break;  // a directory shorter than its stated count: what was read is the index
   }
+  // Entries whose data overlap, the classic zip bomb, store more than the
+  // archive holds; and whatever the compression, a package may unpack to a
+  // bounded multiple of itself, so its disk use is known before it starts.
+  const int64_t size = platform::fs::FileSize(m_strPath);
+  const uint64_t archiveBytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+  if (stored > archiveBytes)
+    return "its entries store " + std::to_string(stored) + " bytes in an archive of " +
+           std::to_string(archiveBytes) + ": they overlap";
+  const uint64_t allowed = archiveBytes * kMaxExpansion + kExpansionMargin;
+  if (unpacked > allowed)
+    return "its entries unpack to " + std::to_string(unpacked) + " bytes, more than the " +
+           std::to_string(allowed) + " its size allows";
+  return {};
 }
 
 std::vector<_tstringA> CZipWrapper::ListFiles() {
   std::vector<_tstringA> names;
   if (IsClosed() || unzGoToFirstFile(m_hUnzip) != UNZ_OK) return names;
-  for (uLong i = 0; i < m_nEntries; ++i) {
-    unz_file_info info{};
+  for (uint64_t i = 0; i < m_nEntries; ++i) {
+    unz_file_info64 info{};
     std::string name;
     if (CurrentEntry(m_hUnzip, info, name) && !IsFolderName(name)) names.emplace_back(name);
     if (i + 1 < m_nEntries && unzGoToNextFile(m_hUnzip) != UNZ_OK) break;
@@ -127,16 +158,15 @@ std::vector<_tstringA> CZipWrapper::ListFiles() {
 
 bool CZipWrapper::ExtractFile(const char* entryName, const char* target) {
   if (!entryName || !target || IsClosed()) return false;
-  if (!m_bIndexBuilt) BuildIndex();
   const auto found = m_Index.find(NormaliseZipEntryName(entryName));
   if (found == m_Index.end()) {
     LauncherLog("Zip: %s holds no file %s", m_strPath.c_str(), entryName);
     return false;
   }
-  unz_file_pos pos = found->second;
-  unz_file_info info{};
+  unz64_file_pos pos = found->second;
+  unz_file_info64 info{};
   std::string name;
-  if (unzGoToFilePos(m_hUnzip, &pos) != UNZ_OK || !CurrentEntry(m_hUnzip, info, name)) {
+  if (unzGoToFilePos64(m_hUnzip, &pos) != UNZ_OK || !CurrentEntry(m_hUnzip, info, name)) {
     LauncherLog("Zip: cannot read the entry %s of %s", entryName, m_strPath.c_str());
     return false;
   }
@@ -171,7 +201,8 @@ bool CZipWrapper::ExtractFile(const char* entryName, const char* target) {
   return true;
 }
 
-bool CZipWrapper::WriteEntry(const unz_file_info& info, const std::string& name, const std::string& target) {
+bool CZipWrapper::WriteEntry(const unz_file_info64& info, const std::string& name,
+                             const std::string& target) {
   std::string path = target;
   std::replace(path.begin(), path.end(), '/', '\\');
   const std::string folder = FolderOf(path);

@@ -7,7 +7,9 @@
 // would carry the file elsewhere, or when it is encrypted; its data must be
 // exactly as long as the archive states and match its checksum. Nothing is
 // ever written beyond the stated size, and the data moves through one buffer
-// inside the object. Failures return false (an empty list) and log one line.
+// inside the object. Names flagged as UTF-8 are read as such; the others are
+// GBK. Zip64 archives and entries beyond 4 GiB are read. Failures return false (an empty list) and log one
+// line.
 #pragma once
 
 #include <unzip.h>
@@ -26,6 +28,12 @@ class CZipWrapper {
   static constexpr int kModeRead = 3;  // an existing archive, for reading
   static constexpr size_t kBlockSize = 102400;
   static constexpr size_t kMaxNameLength = 255;
+  // An archive is refused whole, before anything is written, beyond these:
+  // a game's client has some ten thousand files, and its update files are
+  // compressed already.
+  static constexpr uint64_t kMaxEntries = 200000;
+  static constexpr uint64_t kMaxExpansion = 4;
+  static constexpr uint64_t kExpansionMargin = 64ull << 20;
 
   CZipWrapper() = default;
   CZipWrapper(const char* path, int mode);
@@ -49,17 +57,17 @@ class CZipWrapper {
   bool ExtractFile(const char* entryName, const char* target);
 
  private:
-  void BuildIndex();
-  bool WriteEntry(const unz_file_info& info, const std::string& name, const std::string& target);
+  // Indexes the entries; why the archive is refused, or empty.
+  std::string BuildIndex();
+  bool WriteEntry(const unz_file_info64& info, const std::string& name, const std::string& target);
 
   unzFile m_hUnzip = nullptr;
   zipFile m_hZip = nullptr;  // never opened by the launcher; closed when present
-  uLong m_nEntries = 0;
+  uint64_t m_nEntries = 0;
   _tstringA m_strPath;
   char m_Buffer[kBlockSize];
   [[maybe_unused]] int m_nReader = -1;  // stays -1: an entry is open only inside ExtractFile
-  std::map<std::string, unz_file_pos> m_Index;
-  unz_file_pos m_LastPos{};
+  std::map<std::string, unz64_file_pos> m_Index;
   bool m_bIndexBuilt = false;
   _tstringA m_strPassword;  // empty: packages are not encrypted
 };

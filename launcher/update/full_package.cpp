@@ -8,6 +8,7 @@
 #include "launcher/archive/seven_zip_extractor.h"
 #include "launcher/archive/zip_entry_name.h"
 #include "launcher/update/engine_texts.h"
+#include "launcher/update/full_package_journal.h"
 #include "launcher/update/full_package_manifest.h"
 #include "launcher/update/full_package_plan.h"
 #include "launcher/update/launcher_messages.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr char kDownloadFolder[] = "Install\\";
 
 uint32_t WholeMiB(uint64_t bytes) { return static_cast<uint32_t>(bytes / 1048576); }
-
-// Every folder between `root` and the file `target` is a real folder (no
-// link), so the rename cannot be carried elsewhere.
-bool ParentsAreRealFolders(const std::string& target, const std::string& root) {
-  for (size_t i = root.size(); i < target.size(); i += GbkCharLength(target, i)) {
-    if (target[i] != '\\') continue;
-    const std::string folder = target.substr(0, i);
-    if (fs::IsLink(folder) || !fs::IsDirectory(folder)) return false;
-  }
-  return fs::StaysInside(target, root);
-}
 
 }  // namespace
 
@@ -88,7 +78,7 @@ void CUpdateModule::FullPackageDownloadThread() {
   const std::string archive = engine->FullPackageArchivePath();
   if (archive.empty()) {
     LauncherLog("full package %s names no file", engine->fullPackageSource_.c_str());
-    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+    engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 0);
     return;
   }
   fs::CreateDirs(archive.substr(0, LastGbkSeparator(archive)));
@@ -115,7 +105,7 @@ void CUpdateModule::FullPackageDownloadThread() {
       // The unpacking refuses it and says why; nothing is fetched for it.
       LauncherLog("full package: %s; the package is not fetched",
                   engine->fullPackageOverrun_ ? "the release statement is too large" : why.c_str());
-      platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
+      engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 1);
       return;
     }
     const uint64_t bytes = release.Find(release_statement::Kind::kFullPackage)->size;
@@ -132,7 +122,7 @@ void CUpdateModule::FullPackageDownloadThread() {
                                           " bytes or slower than its deadline; its download was stopped";
     fs::DeleteFile(archive);
     fs::DeleteFile(archive + ".temp");  // the HTTP client's unfinished copy: nothing to resume
-    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
+    engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 1);
     return;
   }
   if (result == CHttpDownload::kDownloaded || result == CHttpDownload::kUpToDate) {
@@ -143,7 +133,7 @@ void CUpdateModule::FullPackageDownloadThread() {
       const uint32_t mib = WholeMiB(bytes > 0 ? static_cast<uint64_t>(bytes) : size);
       platform::PostMessage(window, LM_FULL_PACKAGE_PROGRESS, mib, static_cast<platform::LParam>(mib));
     }
-    platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 1, 0);
+    engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 1);
     return;
   }
   if (result == CHttpDownload::kFailed) {
@@ -151,7 +141,7 @@ void CUpdateModule::FullPackageDownloadThread() {
     LauncherLog(engine_texts::kFullPackageDownloadFailed, engine->fullPackageSource_.c_str(), archive.c_str(),
                 result);
   }
-  platform::SendMessage(window, LM_FULL_PACKAGE_DOWNLOADED, 0, 0);
+  engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 0);
 }
 
 void CUpdateModule::FullPackageUnpackThread() {
@@ -168,8 +158,7 @@ void CUpdateModule::FullPackageUnpackThread() {
     unpacked = false;
   }
   // wParam 1: refused for its signature, which the window names.
-  platform::PostMessage(window, unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED,
-                        !unpacked && engine->FullPackageRefused() ? 1 : 0, 0);
+  engine->Send(unpacked ? LM_UNZIP_DONE : LM_UNZIP_FAILED, !unpacked && engine->FullPackageRefused() ? 1 : 0);
   platform::PostMessage(window, LM_PROGRESS_OVERLAY_OFF, 0, 0);
 }
 
@@ -192,7 +181,8 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
   fs::DeleteTree(extraction + SevenZipExtractor::kPayloadFolder);
   for (const std::string& name :
        {std::string(full_package_manifest::kName),
-        std::string(full_package_manifest::kName) + release_signature::kSignatureSuffix})
+        std::string(full_package_manifest::kName) + release_signature::kSignatureSuffix,
+        std::string(full_package_journal::kName)})
     fs::DeleteFile(extraction + name);
   SevenZipExtractor extractor;
   extractor.SetArchive(archive);  // a missing archive fails the start
@@ -235,22 +225,14 @@ bool CUpdateModule::UnpackFullPackage(const _tstringA& archive, const _tstringA&
     return false;
   }
 
-  bool allMoved = true;
-  for (const FullPackageMove& move : plan.moves) {
-    const std::string folder = move.to.substr(0, LastGbkSeparator(move.to) + 1);
-    fs::CreateDirs(folder);
-    if (!ParentsAreRealFolders(move.to, destination)) {
-      LauncherLog("UnZipFile: refused %s: a folder on the way is no real folder", move.to.c_str());
-      allMoved = false;
-      continue;
-    }
-    if (fs::IsFile(move.to)) fs::SetNormal(move.to);
-    if (!fs::MoveFile(move.from, move.to)) {
-      LauncherLog("UnZipFile: moving %s to %s failed", move.from.c_str(), move.to.c_str());
-      allMoved = false;
-    }
-  }
-  if (!allMoved) {
+  // Decided and written down before the first move: a failure or a kill
+  // from here on is finished by the next start.
+  std::vector<FullPackageMove> moves = plan.moves;
+  const std::string program = modulePath_.substr(LastGbkSeparator(modulePath_) + 1);
+  fullPackageNewLauncher_ = full_package_journal::Arrange(moves, destination, program);
+  if (!full_package_journal::Write(extraction + full_package_journal::kName, moves) ||
+      !full_package_journal::Apply(moves, destination)) {
+    fullPackageNewLauncher_ = false;
     extractor.SetCleanup(0);
     return false;
   }

@@ -39,7 +39,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     engine->SetLogText(kLogFile | kLogWindow, StringTable::Text("UNZIP_MANUALFILE_ERROR"));
     engine->DropPackage();
     engine->CloseModuleLog();
-    platform::PostMessage(engine->window_, LM_MANUAL_PATCH_FAILED, 0, 0);
+    engine->Send(LM_MANUAL_PATCH_FAILED);
     return;
   }
   if (!ReadManualVersion(engine->patchTempPath_ + update_paths::kManualVersionName,
@@ -47,7 +47,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     engine->SetLogText(kLogFile | kLogWindow, StringTable::Text("MANUALFILE_ERROR"));
     engine->DropPackage();
     engine->CloseModuleLog();
-    platform::PostMessage(engine->window_, LM_MANUAL_PATCH_FAILED, 0, 0);
+    engine->Send(LM_MANUAL_PATCH_FAILED);
     return;
   }
 
@@ -63,7 +63,7 @@ void CUpdateModule::ManualPatchThread(const char* packagePath) {
     }
     engine->DropPackage();
     engine->CloseModuleLog();
-    platform::PostMessage(engine->window_, ending, 0, 0);
+    engine->Send(ending);
     return;
   }
   if (!engine->AcceptPackagedRelease()) return;

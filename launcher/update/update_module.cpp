@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/format_text.h"
+#include "common/launcher_log.h"
 #include "launcher/update/engine_texts.h"
 #include "launcher/update/installed_state.h"
 #include "launcher/update/launcher_messages.h"
@@ -193,16 +194,46 @@ bool CUpdateModule::StartStage(StageFunction stage) {
   return StartThreadCounted([stage] { stage(); });
 }
 
+namespace {
+
+// Set on stage threads: only their Send hands over.
+thread_local bool tOnStageThread = false;
+
+}  // namespace
+
 bool CUpdateModule::StartThreadCounted(std::function<void()> body) {
-  ++liveStages_;
+  {
+    std::lock_guard<std::mutex> lock(stageMutex_);
+    if (liveStages_ > handingOver_) {
+      LauncherLog("a stage is still running: no second one is started beside it");
+      return false;
+    }
+    ++liveStages_;
+  }
   const bool started = platform::StartThread([this, body = std::move(body)] {
+    tOnStageThread = true;
     body();
+    std::lock_guard<std::mutex> lock(stageMutex_);
     --liveStages_;
   });
-  if (!started) --liveStages_;
+  if (!started) {
+    std::lock_guard<std::mutex> lock(stageMutex_);
+    --liveStages_;
+  }
   return started;
 }
 
 _tstringA CUpdateModule::RemoteUrl(const char* path) const { return baseUrl_ + "\\xclient_unpack\\" + path; }
 
-void CUpdateModule::Send(uint32_t message) { platform::SendMessage(window_, message, 0, 0); }
+void CUpdateModule::Send(uint32_t message, platform::WParam wParam) {
+  const bool handover = tOnStageThread;
+  if (handover) {
+    std::lock_guard<std::mutex> lock(stageMutex_);
+    ++handingOver_;
+  }
+  platform::SendMessage(window_, message, wParam, 0);
+  if (handover) {
+    std::lock_guard<std::mutex> lock(stageMutex_);
+    --handingOver_;
+  }
+}

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,13 +189,18 @@ class CUpdateModule {
   bool AcceptFullPackage(const std::string& extractionFolder, const std::set<std::string>& files);
   // The last full package unpacking was refused for its signature.
   bool FullPackageRefused() const { return fullPackageRefused_; }
+  // A new launcher waits as ".new" (from the self-update or a full
+  // package): the run ends by restarting through it.
+  bool LauncherReplaced() const { return installer_.LauncherReplaced() || fullPackageNewLauncher_; }
 
   // Repair (repair_entries.cpp): installed entries found damaged count as
   // absent, so that this run's comparisons fetch and install them again.
   void ForgetInstalledEntries(const std::vector<std::string>& clientNames,
                               const std::vector<std::string>& launcherNames);
 
-  // Starts a stage on a thread of its own; false when no thread could be made.
+  // Starts a stage on a thread of its own; false (logged) while another stage
+  // runs, or when no thread could be made. One stage at a time: they share
+  // the packs, the download folder and the engine's state.
   bool StartStage(StageFunction stage);
   // Stage threads that have not yet ended.
   int LiveStageThreads() const { return liveStages_.load(); }
@@ -227,7 +233,9 @@ class CUpdateModule {
   bool initNet();
   // The remote path under the base URL's "xclient_unpack" folder.
   _tstringA RemoteUrl(const char* path) const;
-  void Send(uint32_t message);
+  // A stage's last word to the window. While the window handles it, the
+  // window may start the next stage, though this thread has not yet ended.
+  void Send(uint32_t message, platform::WParam wParam = 0);
   bool StartThreadCounted(std::function<void()> body);
   void ReadInstalledReleaseKey();
   // Signed releases, the stages' own steps (update_stages_signature.cpp,
@@ -333,6 +341,9 @@ class CUpdateModule {
   _tstringA packageSourceVersion_;
   _tstringA packageTargetVersion_;
   std::atomic<int> liveStages_{0};
+  // Stage threads inside Send: their handover may start one stage.
+  int handingOver_ = 0;
+  std::mutex stageMutex_;
   // Launcher self-update.
   FileEntryList launcherChanges_;
   uint32_t downloadedLauncherBytes_ = 0;
@@ -348,4 +359,5 @@ class CUpdateModule {
   // Set by a refused server list, so that the probe ends there.
   bool serverListRefused_ = false;
   bool fullPackageRefused_ = false;
+  bool fullPackageNewLauncher_ = false;
 };

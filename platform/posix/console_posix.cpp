@@ -29,6 +29,8 @@ bool LocaleIsGbk() {
 
 }  // namespace
 
+void UseParentConsole() {}
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
 #include "tools/fetcher/fetcher_app.h"
 #include "tools/fetcher/fetcher_log.h"
 
 int main() {
+  platform::UseParentConsole();
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     std::fprintf(stderr, "Fetcher.exe: libcurl cannot start\n");
     return 2;

@@ -9,6 +9,7 @@
 #include "launcher/app/patch_dlg.h"
 #include "launcher/update/update_module.h"
 #include "platform/arguments.h"
+#include "platform/console.h"
 #include "platform/text.h"
 
 namespace {
@@ -32,6 +33,7 @@ void RunMainWindow(CPatchApp& app, MainWindowStart& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseParentConsole();
   // Arguments arrive in the system's encoding; the launcher works in GBK.
   std::vector<std::string> arguments;
   for (const std::string& native : platform::NativeArguments(argc, argv))

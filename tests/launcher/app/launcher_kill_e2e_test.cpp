@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr uintmax_t kPackDataStart = 0xA00000;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 uintmax_t SizeOf(const fs::path& path) {
   std::error_code error;
   const uintmax_t size = fs::file_size(path, error);

@@ -83,7 +83,7 @@ TEST_F(PatchDlgCommandsTest, CancelButtonClosesOnlyWhenConfirmed) {
   EXPECT_TRUE(dlg_->IsClosed());
 }
 
-TEST_F(PatchDlgCommandsTest, OrganiseButtonAsksAndStaysPressed) {
+TEST_F(PatchDlgCommandsTest, OrganiseButtonAsksAndIsNotLeftPressed) {
   struct Row {
     platform::MessageBoxAnswer answer;
     bool organises;
@@ -96,7 +96,7 @@ TEST_F(PatchDlgCommandsTest, OrganiseButtonAsksAndStaysPressed) {
     EXPECT_EQ(view_.boxes.back(), texts::kOrganiseQuestion);
     EXPECT_FALSE(view_.visibleDuringBox);
     EXPECT_TRUE(view_.visible);
-    EXPECT_EQ(view_.buttons[12], ButtonState::Pressed);
+    EXPECT_NE(view_.buttons[12], ButtonState::Pressed) << "a pressed button fires again on a pointer move";
     const bool started = std::find(view_.statuses.begin() + statuses, view_.statuses.end(),
                                    std::string(texts::kOrganiseStarting)) != view_.statuses.end();
     EXPECT_EQ(started, row.organises);

@@ -307,6 +307,15 @@ std::string ReleaseScenario::Tally() const {
   return fs::exists(dir_ / "tally.txt") ? ReadFile(dir_ / "tally.txt") : std::string();
 }
 
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void ReleaseScenario::PostToLauncherWindow(uint32_t message, uintptr_t wParam) {
   const platform::WindowHandle window = platform::FindWindow(kLauncherWindowClass, nullptr);
   ASSERT_NE(window, 0u) << "no launcher window";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ inline size_t Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != kNpos; at = text.find(part, at + 1)) ++count;
   return count;
 }
+
+// Polls `done` every millisecond until it holds; false after `timeoutMs`.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 // One "File" element of a file list.
 struct ListedFile {

@@ -17,6 +17,7 @@ struct RawEntry {
   bool deflated = false;
   uint64_t statedSize = 0;  // uncompressed size written in the headers
   uint32_t crc = 0;
+  bool utf8Name = false;  // general purpose flag bit 11: the name is UTF-8
 };
 
 // An honest entry: `content` deflated (or stored), its true size and CRC.
@@ -26,6 +27,11 @@ uint32_t Crc(const std::string& content);
 
 // Writes the archive to the native path; every entry dated 2020-06-15 10:20:30.
 bool WriteZip(const std::string& nativePath, const std::vector<RawEntry>& entries);
+// An archive of one stored entry whose data `copies` directory records all
+// name (as "0.bin", "1.bin", ...): entries sharing their bytes.
+std::string OverlappingZip(const std::string& data, int copies);
+// An archive without entries whose end record claims `entries` of them.
+std::string ClaimedEntriesZip(uint64_t entries);
 
 // The engine's target for an entry: "dest\\" + the name in small letters
 // with backslashes.

@@ -2,10 +2,12 @@
 // failed start.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "launcher/update/engine_texts.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "tests/launcher/update/engine_test_support.h"
 
@@ -120,6 +122,23 @@ TEST_F(EngineTest, OrganiserProgressIsPostedWithTheLowWordsOfItsCounts) {
   ASSERT_EQ(received_.size(), 1u);
   EXPECT_EQ(arguments_[0].first, 3u);  // done
   EXPECT_EQ(arguments_[0].second, 5);  // total
+}
+
+std::atomic<bool> g_stageHeld{false};
+void HeldStage() {
+  while (g_stageHeld) platform::SleepMs(1);
+}
+
+// Stages share the packs and the download folder: a second one started while
+// one runs (a button pressed twice, two windows' worth of commands) is refused.
+TEST_F(EngineTest, ASecondStageIsRefusedWhileOneRuns) {
+  g_stageHeld = true;
+  ASSERT_TRUE(engine_->StartStage(HeldStage));
+  EXPECT_FALSE(engine_->StartStage(HeldStage));
+  EXPECT_EQ(engine_->LiveStageThreads(), 1);
+  g_stageHeld = false;
+  ASSERT_TRUE(platform::PumpMessagesUntil([this] { return engine_->LiveStageThreads() == 0; }, 10000));
+  EXPECT_TRUE(engine_->StartStage(HeldStage)) << "the next one starts once it has ended";
 }
 
 }  // namespace
