@@ -37,13 +37,16 @@ if needs_configure "$dir" || ! grep -qx "LAUNCHER_WIN32_DEPS:[A-Z]*=$deps" "$dir
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DLAUNCHER_WIN32_DEPS="$deps" >/dev/null
 fi
 cmake --build "$dir" -- --quiet
+# The full client package's archiver, shipped beside the launcher.
+cp "$deps/bin/7z.exe" "$dir/bin/7z.exe"
 
-# What a studio ships, without the debugging information: the launcher and
-# the downloader program for the game's Bin folder, and the release tools.
+# What a studio ships, without the debugging information: the launcher, the
+# downloader program and the archiver for the game's Bin folder, and the
+# release tools.
 dist="$dir/dist"
 rm -rf "$dist"
 mkdir -p "$dist/client" "$dist/tools"
-for program in launcher.exe Fetcher.exe; do
+for program in launcher.exe Fetcher.exe 7z.exe; do
   i686-w64-mingw32-strip -o "$dist/client/$program" "$dir/bin/$program"
 done
 for program in publish-release.exe editionstamp.exe packtool.exe xmltwin.exe fetchurl.exe; do

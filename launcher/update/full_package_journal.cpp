@@ -60,7 +60,7 @@ bool Arrange(std::vector<FullPackageMove>& moves, const std::string& clientFolde
   std::stable_sort(moves.begin(), moves.end(), [&](const FullPackageMove& a, const FullPackageMove& b) {
     return Rank(a, clientFolder) < Rank(b, clientFolder);
   });
-  const std::string program = clientFolder + LowerAscii(programName);
+  const std::string program = LowerAscii(clientFolder + programName);
   bool newProgram = false;
   for (auto move = moves.begin(); move != moves.end();) {
     if (programName.empty() || LowerAscii(move->to) != program) {

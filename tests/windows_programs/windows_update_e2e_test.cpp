@@ -71,5 +71,23 @@ TEST_F(WindowsUpdateTest, NewFolderReachesAThenBThroughTheSelfUpdate) {
   EXPECT_EQ(log.compare(at + prefix.size(), 18, "Microsoft Windows "), 0) << log.substr(at, 120);
 }
 
+// A new folder installed from B's full package, unpacked by the shipped
+// 7z.exe. B's launcher differs from the running one, which Windows does not
+// let anyone write over: it arrives as "launcher.exe.new", and the restart
+// through it puts it in place.
+TEST_F(WindowsUpdateTest, FullPackageInstallsANewFolderAndItsLauncherThroughTheNewCopy) {
+  const std::string b = MakeRelease({'B', kVersionB, 2});
+  Publish(b, "--full-package '" + server_.DocRoot() + "/full.7z'");
+  NewGameFolder();
+  NameFullPackage(server_.Url("/Full.7z"));
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(b, 2);
+  ExpectGameStarted(kVersionB);
+  EXPECT_EQ(testing_support::ReadFile(Bin() + "/launcher.exe"),
+            testing_support::ReadFile(b + "/Bin/launcher.exe"));
+  EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
+  EXPECT_FALSE(fs::exists(Bin() + "/Install")) << "the archive and the unpacked folder are removed";
+}
+
 }  // namespace
 }  // namespace release_e2e

@@ -130,6 +130,27 @@ TEST_F(KillTest, KilledWhileInstallingIntoThePacksNextRunCompletesTheUpdate) {
   ExpectGameShows(kVersionB);
 }
 
+// Killed while it moves the files of B's full package into a new game
+// folder: the next start finishes the moves before anything reads the
+// folder, and the client is B's whole, its launcher (which arrived as the
+// running one's new copy) included.
+TEST_F(KillTest, KilledWhileMovingAFullPackageTheNextStartFinishesIt) {
+  ReleasePlan plan{'B', kVersionB, 2};
+  plan.looseFiles = 3000;
+  const std::string b = MakeRelease(plan);
+  Publish(b, "--full-package '" + server_.DocRoot() + "/full.7z'");
+  NewGameFolder();
+  NameFullPackage(server_.Url("/Full.7z"));
+  StartLauncher();
+  KillWhen([&] { return fs::exists(Bin() + "/many/0000.txt"); },
+           [&] { EXPECT_EQ(InstalledVersion(), "0") << "the release's own files move last"; });
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(b, 2);
+  EXPECT_FALSE(fs::exists(Bin() + "/Install"));
+  EXPECT_FALSE(fs::exists(Bin() + "/launcher.exe.new"));
+  ExpectGameShows(kVersionB);
+}
+
 // The organiser runs when the player asks for it after an installation has
 // failed: here a folder stands where B installs a loose file. The player
 // removes it and has the packs organised, which installs again. Killed while

@@ -62,7 +62,7 @@ std::string NativeBelow(const std::string& root, std::string listName) {
 // Files the launcher keeps in the game folder besides the installed ones.
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
-      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|Config/Bulletin\\.txt|config/serverlist\\.ini|Lobby/"
+      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|7z\\.exe|Config/Bulletin\\.txt|config/serverlist\\.ini|Lobby/"
       ".*|LauncherCfg/"
       "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
       "|PatchTemp/([^/]*\\.(log|err)|NewUpdateCfg\\.xml)))",
@@ -193,6 +193,11 @@ std::string ReleaseScenario::MakeRelease(const ReleasePlan& plan) {
     std::snprintf(name, sizeof name, "/data/many/%04d.bin", i);
     WriteFile(root + name, pack_bytes::Noise(4096, static_cast<uint32_t>(b ? 100000 + i : 1000 + i)));
   }
+  for (int i = 0; i < plan.looseFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/Bin/many/%04d.txt", i);
+    WriteFile(root + name, std::string(name) + plan.name);
+  }
   return root;
 }
 
@@ -207,6 +212,8 @@ void ReleaseScenario::NewGameFolder(bool withMainPack) {
   CopyProgram(programs_, "launcher.exe", Bin() + "/launcher.exe");
   CopyProgram(programs_, "Fetcher.exe", Bin() + "/Fetcher.exe");
   CopyProgram(programs_, "tally.dll", Bin() + "/tally.dll");
+  // Windows has no archiver of its own: the full package's comes with the launcher.
+  if (programs_.windows) CopyProgram(programs_, "7z.exe", Bin() + "/7z.exe");
   setenv("TALLY_OUTPUT", (dir_ / "tally.txt").c_str(), 1);
   CopyInto(kSampleLayout, Bin() + "/LauncherCfg/NewLauncherCfg.xml");
   WriteFile(Bin() + "/LauncherCfg/NewUpdateCfg.xml", UpdateCfg("0", 1, server_.Url("/")));

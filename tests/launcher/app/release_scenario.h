@@ -57,6 +57,7 @@ struct ReleasePlan {
   int inner = 1;
   size_t mapSize = 1 << 20;  // "data/maps/world.map", incompressible
   int packFiles = 0;         // more pack files, "data/many/NNNN.bin", for installs that take a while
+  int looseFiles = 0;        // more loose files, "Bin/many/NNNN.txt", for moves that take a while
 };
 
 // The programs a scenario ships and runs: this build's own, or the Windows

@@ -36,7 +36,8 @@ class FullPackageJournalTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
-  const std::string client_ = platform::FromNativePath(dir_.path()) + "\\";
+  // Capitals on the way: only the names below the folder are folded.
+  const std::string client_ = platform::FromNativePath(dir_.path()) + "\\Game\\Bin\\";
   const std::string journal_ = client_ + "Install\\" + journal::kName;
 };
 
