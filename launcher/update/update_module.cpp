@@ -13,6 +13,7 @@
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
 #include "platform/message_loop.h"
+#include "platform/path.h"
 #include "platform/thread.h"
 
 namespace {
@@ -212,6 +213,9 @@ bool CUpdateModule::StartThreadCounted(std::function<void()> body) {
   }
   const bool started = platform::StartThread([this, body = std::move(body)] {
     tOnStageThread = true;
+    // A stage writes many files into few folders (an unzip, an install, a
+    // full package's moves): each folder is read once, not once per file.
+    platform::PathLookupScope paths;
     body();
     std::lock_guard<std::mutex> lock(stageMutex_);
     --liveStages_;

@@ -3,8 +3,12 @@
 // same kind of folder, in the same rounds. The package is made by the real
 // zip program in a temporary folder removed at the end.
 //
-//   build/bin/zip_unpack_benchmark [--package_mib=500] [--entries=2000] [--benchmark_...]
+//   build/bin/zip_unpack_benchmark [--package_mib=500] [--entries=2000] [--folders=20]
+//                                  [--no_folder_memory] [--benchmark_...]
 //
+// As the engine does, the unpacking holds the path layer's folder memory;
+// --no_folder_memory shows what it saves (with many entries in one folder,
+// --folders=1, each new file's case-blind lookup otherwise lists the folder).
 // Entries are half repetitive text, half noise, so that inflation does real
 // work without making the package much smaller than its content.
 #include <benchmark/benchmark.h>
@@ -17,16 +21,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/tstring.h"
 #include "launcher/archive/zip_wrapper.h"
+#include "platform/path.h"
 
 namespace {
 
 int g_packageMib = 500;
 int g_entries = 2000;
+int g_folders = 20;
+bool g_folderMemory = true;
 int64_t g_packageBytes = 0;
 
 std::string Content(size_t size, uint32_t seed) {
@@ -55,7 +63,7 @@ bool MakePackage() {
   const size_t entrySize = static_cast<size_t>(int64_t{g_packageMib} * 1024 * 1024 / g_entries);
   for (int i = 0; i < g_entries; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "src/Data/Part%02d/File%05d.PAK", i % 20, i);
+    std::snprintf(name, sizeof name, "src/Data/Part%02d/File%05d.PAK", i % g_folders, i);
     std::filesystem::create_directories(std::filesystem::path(name).parent_path());
     FILE* f = std::fopen(name, "wb");
     if (!f) return false;
@@ -88,6 +96,8 @@ std::string ContentSum(const std::string& folder) {
 }
 
 bool UnpackWithWrapper() {
+  std::optional<platform::PathLookupScope> paths;
+  if (g_folderMemory) paths.emplace();
   FileIO::CZipWrapper zip("package.xpack", FileIO::CZipWrapper::kModeRead);
   if (zip.IsClosed()) return false;
   for (const _tstringA& name : zip.ListFiles()) {
@@ -136,7 +146,7 @@ void BM_UnpackPackage(benchmark::State& state) {
   std::filesystem::remove_all("theirs");
 }
 
-// Takes --package_mib=N and --entries=N out of the arguments.
+// Takes the benchmark's own flags out of the arguments.
 void ReadOwnFlags(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
@@ -144,6 +154,10 @@ void ReadOwnFlags(int& argc, char** argv) {
       g_packageMib = std::atoi(argv[i] + 14);
     } else if (std::strncmp(argv[i], "--entries=", 10) == 0) {
       g_entries = std::atoi(argv[i] + 10);
+    } else if (std::strncmp(argv[i], "--folders=", 10) == 0) {
+      g_folders = std::atoi(argv[i] + 10);
+    } else if (std::strcmp(argv[i], "--no_folder_memory") == 0) {
+      g_folderMemory = false;
     } else {
       argv[kept++] = argv[i];
     }
@@ -151,6 +165,7 @@ void ReadOwnFlags(int& argc, char** argv) {
   argc = kept;
   if (g_packageMib < 1) g_packageMib = 1;
   if (g_entries < 1) g_entries = 1;
+  if (g_folders < 1 || g_folders > 99) g_folders = 20;
 }
 
 }  // namespace
