@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 
 #include "platform/path.h"
@@ -92,6 +93,15 @@ QString PatternList(const QString& patterns) {
 }  // namespace
 
 MessageBoxAnswer ShowQtMessageBox(const MessageBoxRequest& box) {
+  // Widgets live on the GUI thread only: a box asked for by a worker (an
+  // install stage, the package check) is shown there while the worker waits.
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    MessageBoxAnswer answer = DefaultAnswer(box.buttons);
+    QMetaObject::invokeMethod(
+        app, [&box, &answer] { answer = ShowQtMessageBox(box); }, Qt::BlockingQueuedConnection);
+    return answer;
+  }
   QMessageBox dialog(ToQtIcon(box.icon), ToQString(box.title), ToQString(box.text), ToQtButtons(box.buttons));
   dialog.setDefaultButton(ToQtButton(DefaultAnswer(box.buttons)));
   return FromQtButton(dialog.exec(), box.buttons);

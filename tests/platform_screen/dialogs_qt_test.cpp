@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "platform/qt/qt_internal.h"
 #include "platform/screen.h"
@@ -72,6 +76,34 @@ TEST(ScreenDialogs, MessageBoxesAnswerWithTheButtonChosen) {
               r.answer)
         << buttonsShown.toStdString();
   }
+}
+
+// Install stages ask for boxes on their own threads: the box is made and
+// answered on the GUI thread while the stage waits for the answer.
+TEST(ScreenDialogs, ABoxAskedForByAWorkerIsShownOnTheGuiThread) {
+  ASSERT_TRUE(platform::OpenScreen());
+  QThread* madeOn = nullptr;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    madeOn = box->thread();
+    box->button(QMessageBox::No)->click();
+  });
+  clicker.start(20);
+  std::atomic<bool> answered{false};
+  MessageBoxAnswer answer = MessageBoxAnswer::Ok;
+  std::thread worker([&] {
+    answer = platform::qt::ShowQtMessageBox({"from a worker", "title", MessageBoxButtons::YesNo});
+    answered = true;
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!answered && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(answered) << "the worker still waits for its box";
+  worker.join();
+  EXPECT_EQ(answer, MessageBoxAnswer::No);
+  EXPECT_EQ(madeOn, QCoreApplication::instance()->thread());
 }
 
 TEST(ScreenDialogs, TheOpenFileDialogGivesALauncherPathWithTheDefaultExtension) {
