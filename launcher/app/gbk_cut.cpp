@@ -21,3 +21,8 @@ std::string ShortenStatusText(const std::string& text) {
   if (text.size() <= 75) return text;
   return CutGbkText(text, 70) + " ...";
 }
+
+std::string ShortenShownVersion(const std::string& version) {
+  if (version.size() <= 14) return version;
+  return CutGbkText(version, 12) + "..";
+}

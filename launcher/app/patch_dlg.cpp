@@ -269,8 +269,8 @@ void CPatchDlg::IdleButtons() {
 
 void CPatchDlg::RebuildServerVersionText() {
   const std::string latest = engine_.GetLatestVersion();
-  serverVersionText_ =
-      StringTable::Text("LATEST_VERSION") + (latest.empty() ? StringTable::Text("UNKNOWN") : latest);
+  serverVersionText_ = StringTable::Text("LATEST_VERSION") +
+                       (latest.empty() ? StringTable::Text("UNKNOWN") : ShortenShownVersion(latest));
   view_.SetVersionTexts(currentVersionText_, serverVersionText_);
 }
 

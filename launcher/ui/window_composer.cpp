@@ -1,5 +1,6 @@
 #include "launcher/ui/window_composer.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "launcher/ui/ui_texts.h"
@@ -18,7 +19,8 @@ std::string PercentText(double progress) {
   if (percent >= 100) {
     std::snprintf(text, sizeof text, "%d %%", 100);
   } else {
-    std::snprintf(text, sizeof text, "%.2f %%", percent);
+    // Cut, not rounded: "100.00 %" would be wider than the place it has.
+    std::snprintf(text, sizeof text, "%.2f %%", std::floor(percent * 100 + 1e-6) / 100);
   }
   return text;
 }
@@ -84,12 +86,17 @@ void WindowComposer::Compose(platform::Canvas& canvas, const WindowTexts& texts)
   if (speedPlace_.present) DrawText(canvas, texts.speed, speedPlace_.x, speedPlace_.y, 9, speedPlace_.colour);
   if (timePlace_.present) DrawText(canvas, texts.time, timePlace_.x, timePlace_.y, 9, timePlace_.colour);
 
-  for (int i = 0; i < kButtonCount; ++i) {
-    const ImageButton& button = buttons_[i];
-    button.Draw(canvas);
-    // A label without its button would float over whatever is there.
-    if (labelColours_[i] != 0 && button.Drawn()) {
-      DrawText(canvas, labels_[i], button.Left() + 33, button.Top() + 12, 10, labelColours_[i]);
+  // Disabled buttons first: one that takes clicks is never covered by one
+  // that does not (the sample skin's start and stop share their place).
+  for (const bool disabledPass : {true, false}) {
+    for (int i = 0; i < kButtonCount; ++i) {
+      const ImageButton& button = buttons_[i];
+      if ((button.State() == ButtonState::Disabled) != disabledPass) continue;
+      button.Draw(canvas);
+      // A label without its button would float over whatever is there.
+      if (labelColours_[i] != 0 && button.Drawn()) {
+        DrawText(canvas, labels_[i], button.Left() + 33, button.Top() + 12, 10, labelColours_[i]);
+      }
     }
   }
   progress_.Paint(canvas, ProgressBarValue(texts.progress));

@@ -101,6 +101,9 @@ TEST(GbkCut, StatusTextNeverSplitsACharacter) {
     EXPECT_EQ(ShortenStatusText(row.text), row.expected);
   }
   EXPECT_EQ(CutGbkText("ab\xD5", 3), "ab\xD5") << "a lone lead byte at the end counts as one byte";
+  EXPECT_EQ(ShortenShownVersion("2026.12.01.10"), "2026.12.01.10");
+  EXPECT_EQ(ShortenShownVersion("2026.12.01.1-hotfix-3"), "2026.12.01.1..");
+  EXPECT_EQ(ShortenShownVersion("12345678901\xB0\xE6\xB1\xBE"), "12345678901..") << "no half character";
 }
 
 TEST(IniFile, ProfileRules) {

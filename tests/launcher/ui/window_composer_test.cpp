@@ -127,6 +127,31 @@ TEST_F(WindowComposerTest, ButtonShowsTheFrameOfItsState) {
   }
 }
 
+// Two buttons in one place (start and stop in the sample skin): the one a
+// click reaches is the one seen, never a disabled one drawn over it.
+TEST_F(WindowComposerTest, TheButtonAClickReachesIsDrawnOverADisabledOneInItsPlace) {
+  const platform::Argb stopFrames[4] = {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040};
+  ui_test::WriteBmp(dir_ / "stop.bmp", 80, 10, [&](int x, int) { return stopFrames[x / 20]; });
+  SkinButton stop;
+  stop.index = 10;
+  stop.picturePath = Path("stop.bmp");
+  stop.left = stop.top = 300;
+  skin_.buttons.push_back(stop);
+  composer_ = std::make_unique<WindowComposer>(skin_, [this] { return now_; });
+  struct Row {
+    ButtonState start, stop;
+    platform::Argb colour;
+  } rows[] = {{ButtonState::Normal, ButtonState::Disabled, kFrames[0]},
+              {ButtonState::Disabled, ButtonState::Normal, stopFrames[0]},
+              {ButtonState::Hidden, ButtonState::Disabled, stopFrames[3]}};
+  for (const Row& row : rows) {
+    composer_->Buttons()[9].SetState(row.start);
+    composer_->Buttons()[10].SetState(row.stop);
+    EXPECT_EQ(Composed(305, 305), row.colour)
+        << static_cast<int>(row.start) << "/" << static_cast<int>(row.stop);
+  }
+}
+
 TEST_F(WindowComposerTest, LabelIsDrawnWithItsButtonOnly) {
   const platform::Rect labelArea{333, 412, 120, 20};
   Composed(0, 0);
@@ -158,7 +183,8 @@ TEST(PercentTextTest, HundredIsWholeAndTheRestHasTwoDecimals) {
   struct Row {
     double progress;
     const char* text;
-  } rows[] = {{1.0, "100 %"}, {1.2, "100 %"}, {0.99999, "100.00 %"}, {0.25, "25.00 %"}, {0.0, "0.00 %"}};
+  } rows[] = {{1.0, "100 %"},    {1.2, "100 %"},    {0.99999, "99.99 %"},
+              {0.29, "29.00 %"}, {0.25, "25.00 %"}, {0.0, "0.00 %"}};
   for (const Row& row : rows) EXPECT_EQ(PercentText(row.progress), row.text) << row.progress;
   EXPECT_EQ(ProgressBarValue(0.99999), 99.999f);
   EXPECT_EQ(ProgressBarValue(1.0), 100.0f);
