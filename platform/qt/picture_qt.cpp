@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <cstdio>
 
+#include "platform/picture_size.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform {
@@ -45,10 +46,17 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path) {
     std::fprintf(stderr, "picture %s: the file ends before its pixels do\n", native.toUtf8().constData());
     return nullptr;
   }
+  if (!PictureSizeAllowed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+    std::fprintf(stderr, "picture %s: its header states more than %llu pixels\n", native.toUtf8().constData(),
+                 static_cast<unsigned long long>(kMaxPicturePixels));
+    return nullptr;
+  }
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   // The content decides the format, not the name's extension.
   QImageReader reader(&buffer);
+  // Formats whose size the header check does not read stop here instead.
+  reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 >> 20));
   QImage image = reader.read();
   if (image.isNull()) {
     std::fprintf(stderr, "picture %s: not a picture Qt can read (%s)\n", native.toUtf8().constData(),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/canvas.h"
+#include "platform/picture_size.h"
 #include "tests/platform_screen/screen_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,6 +44,29 @@ std::string Write(const testing_support::TempDir& dir, const char* name, const s
 
 std::string WriteBmp(const testing_support::TempDir& dir, const std::vector<uint32_t>& pixels, int bits) {
   return Write(dir, "p.bmp", screen_test::BmpBytes(4, 2, bits, pixels));
+}
+
+// A real PNG of width x height grey pixels, all black: a few kilobytes for
+// any size.
+std::string BlackPng(uint32_t width, uint32_t height) {
+  auto big32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return big32(static_cast<uint32_t>(data.size())) + body + big32(static_cast<uint32_t>(crc));
+  };
+  const std::string rows(static_cast<size_t>(width + 1) * height, '\0');  // filter byte 0, then black
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+            static_cast<uLong>(rows.size()), 9);
+  packed.resize(packedSize);
+  const std::string header = big32(width) + big32(height) + std::string("\x08\x00\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+         chunk("IEND", "");
 }
 
 class PictureFiles : public testing::TestWithParam<FileCase> {};
@@ -100,7 +125,13 @@ TEST(PictureFiles, WhatIsNoPictureGivesNull) {
       {"text", "hello, not a picture\n"},
       {"truncated bmp", bmp.substr(0, 60)},
       {"bmp header only", bmp.substr(0, 54)},
+      // 25 KB that would take 100 MB once decoded.
+      {"huge png", BlackPng(5000, 5000)},
   };
+  // The same kind of file at a window's size is a picture.
+  const std::string small = dir / "small.png";
+  testing_support::WriteFile(small, BlackPng(1280, 736));
+  EXPECT_NE(platform::LoadPicture(screen_test::LauncherPath(small)), nullptr);
   for (const Bad& c : cases) {
     std::string path = dir / (std::string(c.name) + ".bmp");
     if (!c.bytes.empty()) testing_support::WriteFile(path, c.bytes);

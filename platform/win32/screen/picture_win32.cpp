@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/picture_size.h"
 #include "platform/win32/screen/gdiplus_pixels.h"
 #include "platform/win32/screen/screen_win32.h"
 
@@ -85,6 +86,11 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path) {
   }
   if (bmp::PixelsCutShort(bytes)) {
     std::fprintf(stderr, "picture %s: the file ends before its pixels do\n", native.c_str());
+    return nullptr;
+  }
+  if (!PictureSizeAllowed(bytes)) {
+    std::fprintf(stderr, "picture %s: its header states more than %llu pixels\n", native.c_str(),
+                 static_cast<unsigned long long>(kMaxPicturePixels));
     return nullptr;
   }
   int width = 0, height = 0;
