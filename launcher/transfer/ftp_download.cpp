@@ -267,9 +267,13 @@ void CFtpDownLoad::DownloadOnce(const char* source, const char* localPath, uint3
   // After a REST some servers announce the whole file, others only the rest;
   // either way no more than held + announced bytes can belong to the file.
   const uint64_t limit = sizeKnown ? fileSize : offset + announced;
+  if (limit > maxBytes_) throw PatchException(kTooLarge, ftp_text::kTooLarge);
+  const uint32_t started = platform::TickCount();
   uint64_t received = 0;
   bool overlong = false;
   for (;;) {
+    if (transferTimeoutMs_ != 0 && platform::TickCount() - started > transferTimeoutMs_)
+      throw PatchException(kTooSlow, ftp_text::kTooSlow);
     size_t n = data_.Receive(block_.data(), block_.size(), timeoutMs_);
     if (n == 0) {
       if (data_.LastError() == platform::net::SocketError::kClosed) break;

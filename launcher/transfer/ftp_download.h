@@ -36,6 +36,8 @@ class CFtpDownLoad {
     kLengthMismatch = 11,
     kStopped = 12,
     kNoAttemptLeft = 13,
+    kTooLarge = 14,
+    kTooSlow = 15,
   };
   static constexpr size_t kReceiveBlock = 102400;
   static constexpr unsigned kDefaultTimeoutMs = 30000;
@@ -56,6 +58,13 @@ class CFtpDownLoad {
   }
   // Bounds every connect, send and receive.
   void SetTimeout(unsigned milliseconds) { timeoutMs_ = milliseconds; }
+  // A file larger than maxBytes is refused before its data is read, whatever
+  // the server announces; a transfer that has not ended after
+  // transferTimeoutMs (0: no limit) fails, however steadily bytes trickle in.
+  void SetLimits(uint64_t maxBytes, uint32_t transferTimeoutMs) {
+    maxBytes_ = maxBytes;
+    transferTimeoutMs_ = transferTimeoutMs;
+  }
 
   int Login();
   // The file goes to localPath + ".temp" first; a temporary file left by an
@@ -92,6 +101,8 @@ class CFtpDownLoad {
   int retryCount_ = 0;
   int retryDelayMs_ = 5000;
   unsigned timeoutMs_ = kDefaultTimeoutMs;
+  uint64_t maxBytes_ = UINT64_MAX;
+  uint32_t transferTimeoutMs_ = 0;
   std::vector<char> block_;
 };
 

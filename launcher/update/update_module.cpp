@@ -114,6 +114,8 @@ bool CUpdateModule::initNet() {
   }
   if (http_.Init() != 0) http_.SetProgressCallback(&CUpdateModule::FullPackageProgress);
   ftp_.SetProgressCallback(OnTransferProgress);
+  // Documents over FTP within the library downloader's bounds.
+  ftp_.SetLimits(CINetDownLoad::kMaxHeldBytes, CINetDownLoad::kTransferTimeoutMs);
   inet_.SetProgressCallback(OnTransferProgress);
   SetHttpLogSink(ToModuleLog);
   FTP::SetInfoSink(ToModuleLog);

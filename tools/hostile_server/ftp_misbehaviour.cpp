@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -88,9 +89,14 @@ void ServeFtp(int fd) {
       if (misbehave && mode == "ftp-overlong") {
         for (uint64_t at = from; SendAll(data, FileBytes(at, at + kChunk)); at += kChunk) {
         }
+      } else if (misbehave && mode == "ftp-drip") {
+        for (uint64_t at = from; at < length && SendAll(data, FileBytes(at, at + 1)); ++at) SleepMs(100);
       } else {
-        uint64_t to = misbehave && mode == "ftp-short" ? from + (length - from) / 2 : length;
-        SendAll(data, FileBytes(from, to));
+        // In pieces: a length of terabytes is announced, not held.
+        const uint64_t to = misbehave && mode == "ftp-short" ? from + (length - from) / 2 : length;
+        for (uint64_t at = from; at < to && SendAll(data, FileBytes(at, std::min(to, at + kChunk)));
+             at += kChunk) {
+        }
       }
       close(data);
       Reply(fd, 226, "Transfer complete");

@@ -35,6 +35,7 @@
 //                  SIZE is refused (502)
 //   ftp-short      half of what RETR should send, then close
 //   ftp-overlong   150 announces the length, then bytes for ever
+//   ftp-drip       the file one byte every 100 ms
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -54,9 +55,9 @@ namespace hostile {
 namespace {
 Settings g_settings;
 
-const char* const kModes[] = {"good",          "short",         "head-only",    "overlong",    "huge",
-                              "wrong-range",   "drip",          "endless-head", "silent",      "ftp-good",
-                              "ftp-multiline", "ftp-remainder", "ftp-short",    "ftp-overlong"};
+const char* const kModes[] = {"good",          "short",         "head-only",    "overlong",     "huge",
+                              "wrong-range",   "drip",          "endless-head", "silent",       "ftp-good",
+                              "ftp-multiline", "ftp-remainder", "ftp-short",    "ftp-overlong", "ftp-drip"};
 
 bool KnownMode(const std::string& mode) {
   for (const char* known : kModes)

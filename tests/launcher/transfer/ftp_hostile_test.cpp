@@ -8,6 +8,7 @@
 #include "launcher/transfer/ftp_download.h"
 #include "launcher/transfer/ftp_texts.h"
 #include "platform/fs.h"
+#include "platform/path.h"
 #include "tests/support/hostile_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +81,24 @@ TEST_F(FtpHostileTest, DataPastTheAnnouncedLengthFails) {
     EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kLengthMismatch) << held;
     EXPECT_FALSE(platform::fs::Exists("file.bin.temp")) << held;
     EXPECT_FALSE(platform::fs::Exists("file.bin")) << held;
+  }
+}
+
+// A document fetched over FTP is bounded like one fetched over HTTP: a
+// server announcing a terabyte has nothing written, and one that drips its
+// bytes fails at the transfer's time limit, not when the server pleases.
+TEST_F(FtpHostileTest, AnnouncedSizeAndPaceAreBounded) {
+  {
+    HostileServer server("ftp-good", 1ull << 40);
+    ftp_.SetLimits(1 << 20, 0);
+    EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kTooLarge);
+    EXPECT_LE(platform::fs::FileSize(platform::FromNativePath(work_ / "file.bin.temp")), 0);
+  }
+  {
+    HostileServer server("ftp-drip", 1000);
+    ftp_.SetLimits(1 << 20, 500);
+    EXPECT_EQ(Fetch(server), FTP::CFtpDownLoad::kTooSlow);
+    EXPECT_FALSE(platform::fs::Exists(platform::FromNativePath(work_ / "file.bin")));
   }
 }
 
