@@ -211,6 +211,8 @@ void CPatchDlg::Close() {
   if (window_ != 0) {
     platform::KillTimer(window_, kPaintTimerId);
     platform::DestroyWindow(window_);
+    // Stage threads read it to post their calls.
+    std::lock_guard<std::mutex> lock(workerMutex_);
     window_ = 0;
   }
   platform::PostQuitMessage(0);
@@ -290,10 +292,8 @@ void CPatchDlg::RunOnWindowThread(std::function<void()> work) {
     if (!closed_) work();
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    workerCalls_.push_back(std::move(work));
-  }
+  std::lock_guard<std::mutex> lock(workerMutex_);
+  workerCalls_.push_back(std::move(work));
   if (window_ != 0) platform::PostMessage(window_, kRunWorkerCallsMessage, 0, 0);
 }
 

@@ -67,7 +67,9 @@ void CUpdateModule::FullPackageProgress(uint64_t total, uint64_t done) {
   }
   const uint64_t posted = static_cast<uint64_t>(WholeMiB(done)) << 32 | WholeMiB(total);
   if (engine->lastFullProgress_.exchange(posted) == posted) return;
-  platform::PostMessage(engine->window_, LM_FULL_PACKAGE_PROGRESS, WholeMiB(done),
+  // Sent, as the download's end is: a posted one may arrive after it (sent
+  // messages go first on Windows) and put "downloading" over "unpacking".
+  platform::SendMessage(engine->window_, LM_FULL_PACKAGE_PROGRESS, WholeMiB(done),
                         static_cast<platform::LParam>(WholeMiB(total)));
 }
 
@@ -131,7 +133,7 @@ void CUpdateModule::FullPackageDownloadThread() {
       // The size out-value has only 32 bits; a package of several GiB does not.
       const int64_t bytes = fs::FileSize(archive);
       const uint32_t mib = WholeMiB(bytes > 0 ? static_cast<uint64_t>(bytes) : size);
-      platform::PostMessage(window, LM_FULL_PACKAGE_PROGRESS, mib, static_cast<platform::LParam>(mib));
+      platform::SendMessage(window, LM_FULL_PACKAGE_PROGRESS, mib, static_cast<platform::LParam>(mib));
     }
     engine->Send(LM_FULL_PACKAGE_DOWNLOADED, 1);
     return;

@@ -19,9 +19,6 @@ namespace {
 
 // Larger files are not the window's pictures; refusing them bounds memory.
 constexpr uint64_t kMaxPictureBytes = 64ull << 20;
-// A small file may still declare a huge picture: 256 MiB of pixels at most,
-// as Qt's reader allows.
-constexpr uint64_t kMaxPicturePixels = 64ull << 20;
 
 class GdiplusPicture final : public Picture {
  public:
