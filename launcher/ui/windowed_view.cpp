@@ -88,7 +88,10 @@ void CWindowedView::SetVisible(bool visible, bool bringToFront) {
   Paint();
   window_->SetVisible(true);
   // The picture composed while hidden is the one now shown.
-  if (flags_.ready && !flags_.minimised) snapshots_.Composed(*canvas_, *window_, texts_.status);
+  if (flags_.ready && !flags_.minimised) {
+    paintedOnce_ = true;
+    snapshots_.Composed(*canvas_, *window_, texts_.status);
+  }
   if (bringToFront) window_->BringToFront();
 }
 
@@ -123,7 +126,9 @@ void CWindowedView::Paint() {
   if (platform::Browser* page = ShownPage()) page->DrawInto(*canvas_);
   window_->Update(*canvas_);
   dirty_ = false;
-  paintedOnce_ = true;
+  // A picture composed for a hidden window was never seen: the page's
+  // readiness wait is for a window on the screen.
+  if (window_->IsVisible()) paintedOnce_ = true;
   snapshots_.Composed(*canvas_, *window_, texts_.status);
 }
 

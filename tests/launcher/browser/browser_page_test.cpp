@@ -78,7 +78,7 @@ TEST_F(BrowserPageTest, PageThatNeverCompletesIsNotReadyAndNeverDrawn) {
   ASSERT_TRUE(view_->CreateBrowser(nginx_.Url("/slow/"), kArea));
   EXPECT_FALSE(view_->BrowserReady());
   EXPECT_FALSE(view_->BrowserReady());
-  view_->Paint();
+  view_->SetVisible(true, false);
   EXPECT_TRUE(view_->PaintedOnce()) << "the window shows without its page";
   EXPECT_EQ(PixelAt(kArea.x + 100, kArea.y + 60), kBackground);
 }
@@ -127,7 +127,7 @@ TEST_P(BrowserCreationFailureTest, WindowHasNoPageAndPaintsOn) {
   EXPECT_EQ(view_->BrowserHost(), nullptr);
   EXPECT_FALSE(view_->BrowserReady());
   view_->ShowBrowser(row.area);
-  view_->Paint();
+  view_->SetVisible(true, false);
   EXPECT_TRUE(view_->PaintedOnce());
   EXPECT_EQ(PixelAt(100, 100), kBackground);
 }

@@ -100,6 +100,19 @@ TEST_F(WindowedViewTest, PaintFollowsTheControllersFlags) {
   }
 }
 
+// Only a picture on the screen counts as painted: a run whose window stays
+// hidden never waits for the web page.
+TEST_F(WindowedViewTest, AHiddenWindowsCompositionIsNoPaint) {
+  window_.visible = true;
+  view_->SetFlags({true, true, false});
+  view_->Paint();
+  ASSERT_FALSE(window_.visible);
+  EXPECT_FALSE(view_->PaintedOnce());
+  view_->SetFlags({false, true, false});
+  view_->SetVisible(true, false);
+  EXPECT_TRUE(view_->PaintedOnce());
+}
+
 // Changes wait for the timer; a tick with nothing new draws nothing, unless
 // the spinner turns.
 TEST_F(WindowedViewTest, RepaintsOnlyAtTheTimerAndOnlyWhenSomethingChanged) {
