@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "tests/platform/window_test_env.h"
 #include "tests/support/temp_dir.h"
@@ -74,13 +76,18 @@ TEST_F(ProcessWin32Test, ProgramNamesResolveAsTheSystemFindsThem) {
   std::string oldPath = std::getenv("PATH");
   std::string bin = dir_.path() + "\\bin";
   _putenv_s("PATH", bin.c_str());
+  // The system's order: beside the program first (where a game ships its
+  // archiver), then the search path.
+  const std::string program = platform::ToNativePath(platform::fs::ProgramPath());
+  const std::string beside = program.substr(0, program.rfind('\\') + 1) + "7z.exe";
+  const bool shippedBeside = platform::fs::IsFile(platform::FromNativePath(beside));
   struct Row {
     const char* name;
     std::string expected;
   } rows[] = {
       {"Fetcher.exe", "Fetcher.exe"},
       {"Handpatch.exe", ""},  // no fallback to other names here
-      {"7z.exe", bin + "\\7z.exe"},
+      {"7z.exe", shippedBeside ? beside : bin + "\\7z.exe"},
       {"", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(platform::ResolveProgram(row.name), row.expected) << row.name;
