@@ -49,9 +49,18 @@ int CINetDownLoad::Uninit() {
 
 int CINetDownLoad::Download(const char* url, const char* localPath, uint32_t* size, int, int, int, int) {
   StartUrl(url);
+  spoolPath_ = localPath && *localPath ? std::string(localPath) + kSpoolSuffix : std::string();
   int waited = TransferAndWait();
-  if (waited != kOk) return waited;
-  return Finish(localPath, size);
+  const int result = waited != kOk ? waited : Finish(localPath, size);
+  DropSpool();
+  spoolPath_.clear();
+  return result;
+}
+
+void CINetDownLoad::DropSpool() {
+  if (spool_.IsOpen()) spool_.Close();
+  if (!spoolPath_.empty()) platform::fs::DeleteFile(spoolPath_);
+  spooled_ = 0;
 }
 
 void CINetDownLoad::StartUrl(const char* url) {
@@ -119,11 +128,30 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
     return length >= 0 && length <= kErrorBodyBytes ? bytes : 0;
   }
   // Stop at the limit rather than holding a body that will never be written.
-  const uint64_t held = static_cast<uint64_t>(download->body_.size()) + bytes;
+  const uint64_t held = static_cast<uint64_t>(download->body_.size()) + download->spooled_ + bytes;
   if (held >= download->maxSize_ || held > kMaxHeldBytes) {
     (held >= download->maxSize_ ? download->tooLarge_ : download->overLimit_) = true;
     std::string().swap(download->body_);
     return 0;
+  }
+  if (!download->spool_.IsOpen() && !download->spoolPath_.empty() &&
+      download->body_.size() + bytes > kHeldInMemory) {
+    platform::fs::File& spool = download->spool_;
+    if (!spool.Open(download->spoolPath_, platform::fs::File::Mode::Create) || !spool.Truncate(0) ||
+        !spool.Write(download->body_.data(), download->body_.size())) {
+      LauncherLog("CINetDownLoad: cannot spool the body to %s", download->spoolPath_.c_str());
+      return 0;
+    }
+    download->spooled_ = download->body_.size();
+    std::string().swap(download->body_);
+  }
+  if (download->spool_.IsOpen()) {
+    if (!download->spool_.Write(data, bytes)) {
+      LauncherLog("CINetDownLoad: cannot spool the body to %s", download->spoolPath_.c_str());
+      return 0;
+    }
+    download->spooled_ += bytes;
+    return bytes;
   }
   download->body_.append(data, bytes);
   return bytes;
@@ -131,6 +159,7 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
 
 void* CINetDownLoad::BeginTransfer() {
   std::string().swap(body_);
+  DropSpool();
   tooLarge_ = false;
   overLimit_ = false;
   status_ = kTransferFailed;
@@ -248,7 +277,20 @@ int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {
   // The file could not be deleted when it was in use: what it held must not
   // survive behind a shorter body.
   bool ok = file.Truncate(0);
-  if (ok && !tooLarge_) {
+  if (ok && !tooLarge_ && spool_.IsOpen()) {
+    // The spooled body, read back through the same pieces.
+    const uint64_t total = spooled_;
+    char piece[kPieceSize];
+    ok = spool_.Seek(0);
+    while (ok && written_ < total) {
+      const int64_t got = spool_.Read(piece, std::min<uint64_t>(kPieceSize, total - written_));
+      ok = got > 0 && file.Write(piece, static_cast<uint64_t>(got));
+      if (!ok) break;
+      written_ += static_cast<uint64_t>(got);
+      if (progress_) progress_(total, written_);
+    }
+    if (ok && size) *size = static_cast<uint32_t>(file.Size());
+  } else if (ok && !tooLarge_) {
     const uint64_t total = body_.size();
     for (size_t offset = 0; ok && offset < body_.size(); offset += kPieceSize) {
       size_t piece = std::min(kPieceSize, body_.size() - offset);

@@ -1,5 +1,7 @@
-// The libcurl downloader: fetches one URL into memory on a transfer thread,
-// then writes it to the local file in 8192-byte pieces with progress.
+// The libcurl downloader: fetches one URL on a transfer thread, then writes it
+// to the local file in 8192-byte pieces with progress. A body is held in
+// memory up to kHeldInMemory; beyond that Download spools it to a file beside
+// the target (LOCAL.spool), so a large body costs disk, not memory.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "launcher/transfer/download_interface.h"
+#include "platform/fs.h"
 
 class CINetDownLoad final : public IDownLoad {
  public:
@@ -29,6 +32,8 @@ class CINetDownLoad final : public IDownLoad {
   // largest document a caller reads (the XML loader's limit); launcher files
   // are far smaller.
   static constexpr uint64_t kMaxHeldBytes = 256ull << 20;
+  static constexpr size_t kHeldInMemory = 1 << 20;
+  static constexpr char kSpoolSuffix[] = ".spool";
 
   CINetDownLoad() = default;
   CINetDownLoad(const CINetDownLoad&) = delete;
@@ -84,6 +89,11 @@ class CINetDownLoad final : public IDownLoad {
   std::string url_;
   uint32_t maxSize_ = 0xFFFFFFFF;
   std::string body_;
+  // The spooled part of the body; only Download names a spool file.
+  std::string spoolPath_;
+  platform::fs::File spool_;
+  uint64_t spooled_ = 0;
+  void DropSpool();
   void* easy_ = nullptr;    // the running transfer's easy handle
   bool tooLarge_ = false;   // the body reached maxSize_; the transfer was stopped there
   bool overLimit_ = false;  // the body passed kMaxHeldBytes; the transfer failed
