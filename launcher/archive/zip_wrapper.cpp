@@ -1,6 +1,7 @@
 #include "launcher/archive/zip_wrapper.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/launcher_log.h"
 #include "launcher/archive/zip_entry_name.h"
@@ -119,8 +120,10 @@ std::string CZipWrapper::BuildIndex() {
     unz_file_info64 info{};
     std::string name;
     if (CurrentEntry(m_hUnzip, info, name)) {
-      stored += info.compressed_size;
-      unpacked += info.uncompressed_size;
+      // Saturating: stated sizes are the archive's to choose.
+      stored = info.compressed_size > UINT64_MAX - stored ? UINT64_MAX : stored + info.compressed_size;
+      unpacked =
+          info.uncompressed_size > UINT64_MAX - unpacked ? UINT64_MAX : unpacked + info.uncompressed_size;
       unz64_file_pos pos{};
       // The first of several entries with the same key is the one found.
       if (!IsFolderName(name) && unzGetFilePos64(m_hUnzip, &pos) == UNZ_OK)
