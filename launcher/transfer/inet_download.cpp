@@ -50,6 +50,7 @@ int CINetDownLoad::Uninit() {
 int CINetDownLoad::Download(const char* url, const char* localPath, uint32_t* size, int, int, int, int) {
   StartUrl(url);
   spoolPath_ = localPath && *localPath ? std::string(localPath) + kSpoolSuffix : std::string();
+  std::replace(spoolPath_.begin(), spoolPath_.end(), '/', '\\');
   int waited = TransferAndWait();
   const int result = waited != kOk ? waited : Finish(localPath, size);
   DropSpool();
@@ -137,6 +138,10 @@ size_t CINetDownLoad::OnBody(char* data, size_t size, size_t count, void* self) 
   if (!download->spool_.IsOpen() && !download->spoolPath_.empty() &&
       download->body_.size() + bytes > kHeldInMemory) {
     platform::fs::File& spool = download->spool_;
+    // Beside the target, whose folders the write-out would make.
+    const size_t slash = LastGbkSeparator(download->spoolPath_);
+    if (slash != std::string::npos && slash > 0)
+      platform::fs::CreateDirs(download->spoolPath_.substr(0, slash));
     if (!spool.Open(download->spoolPath_, platform::fs::File::Mode::Create) || !spool.Truncate(0) ||
         !spool.Write(download->body_.data(), download->body_.size())) {
       LauncherLog("CINetDownLoad: cannot spool the body to %s", download->spoolPath_.c_str());

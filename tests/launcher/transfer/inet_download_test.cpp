@@ -47,7 +47,9 @@ std::vector<std::pair<uint64_t, uint64_t>> g_progress;
 void RecordProgress(uint64_t total, uint64_t done) { g_progress.emplace_back(total, done); }
 // Whether the body waited in its spool file while it was written out.
 bool g_spooled = false;
-void RecordSpool(uint64_t, uint64_t) { g_spooled = g_spooled || std::filesystem::exists("out.bin.spool"); }
+void RecordSpool(uint64_t, uint64_t) {
+  g_spooled = g_spooled || std::filesystem::exists("new/out.bin.spool");
+}
 
 // One nginx for the whole suite; each test works in a fresh current folder.
 class InetDownload : public ::testing::Test {
@@ -256,21 +258,24 @@ TEST_F(InetDownload, ProgressIsReportedPerWrittenPiece) {
 }
 
 // A body beyond what is held in memory waits in a spool file beside the
-// target, not in memory, and comes out whole; the spool goes afterwards.
+// target (in a folder not made yet), not in memory, and comes out whole; the
+// spool goes afterwards.
 TEST_F(InetDownload, ALargeBodyIsSpooledToDiskAndWrittenWhole) {
   g_spooled = false;
   downloader_.SetProgressCallback(RecordSpool);
   uint32_t size = 0;
   ASSERT_GT(size_t{2} << 20, CINetDownLoad::kHeldInMemory);
-  EXPECT_EQ(downloader_.Download(server_->Url("/files/2mib.bin").c_str(), "out.bin", &size, 0, 0, 0, 0), 0);
+  EXPECT_EQ(downloader_.Download(server_->Url("/files/2mib.bin").c_str(), "new\\out.bin", &size, 0, 0, 0, 0),
+            0);
   EXPECT_TRUE(g_spooled);
   EXPECT_EQ(size, 2u << 20);
-  EXPECT_TRUE(ReadFile(dir_ / "out.bin") == Pattern(2 << 20));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.bin.spool"));
+  EXPECT_TRUE(ReadFile(dir_ / "new/out.bin") == Pattern(2 << 20));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "new/out.bin.spool"));
   // A failed one leaves none either.
-  EXPECT_EQ(downloader_.Download(server_->Url("/files/missing.bin").c_str(), "out.bin", &size, 0, 0, 0, 0),
-            0x12C);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.bin.spool"));
+  EXPECT_EQ(
+      downloader_.Download(server_->Url("/files/missing.bin").c_str(), "new\\out.bin", &size, 0, 0, 0, 0),
+      0x12C);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "new/out.bin.spool"));
 }
 
 // What goes on the wire: blanks and Chinese names (GBK in the launcher,
