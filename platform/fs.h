@@ -78,6 +78,10 @@ bool ListDir(const std::string& path, std::vector<DirEntry>& entries);
 // a `root` that does not exist, gives false.
 bool StaysInside(const std::string& path, const std::string& root);
 
+// Bytes the current user may still write on the volume that holds `path`
+// (an existing folder).
+bool FreeBytes(const std::string& path, uint64_t& bytes);
+
 // Current directory and the running program, as launcher paths (backslashes,
 // no trailing separator).
 std::string CurrentDir();

@@ -28,6 +28,8 @@ bool IsSafeLooseTarget(const std::string& target) {
   return true;
 }
 
+std::string LoosePartName(const std::string& target) { return target + kPartSuffix; }
+
 bool WriteLooseFile(const std::string& target, const UpdateFile& file,
                     const std::function<void(const std::string&)>& report) {
   if (!PlausibleUncompressedSize(file.stored.size(), file.uncompressedSize)) {
@@ -45,7 +47,7 @@ bool WriteLooseFile(const std::string& target, const UpdateFile& file,
     // Every missing level: a release may add a folder inside a new folder.
     if (!fs::IsDirectory(folder)) fs::CreateDirs(folder);
   }
-  std::string part = target + kPartSuffix;
+  std::string part = LoosePartName(target);
   fs::File out;
   if (!out.Open(part, fs::File::Mode::Write)) {
     report(archive_text::kOpenFailed);

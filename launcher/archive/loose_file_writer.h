@@ -12,6 +12,9 @@
 // folder: relative, no drive, no ".." component.
 bool IsSafeLooseTarget(const std::string& target);
 
+// The file beside `target` that its content is written to first.
+std::string LoosePartName(const std::string& target);
+
 // Writes `file` inflated to `target` (relative to the working folder),
 // creating its folders when missing. A target that a link would carry
 // outside the game folder (the working folder's parent) is refused. Each

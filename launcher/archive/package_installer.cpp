@@ -1,6 +1,7 @@
 #include "launcher/archive/package_installer.h"
 
 #include "launcher/archive/archive_texts.h"
+#include "launcher/archive/install_plan.h"
 #include "launcher/archive/loose_file_writer.h"
 #include "launcher/archive/pack_names.h"
 #include "launcher/archive/resource_pack.h"
@@ -9,16 +10,15 @@
 namespace {
 
 constexpr char kBinFolder[] = "bin\\";
-constexpr char kLauncherProgram[] = "launcher.exe";
-constexpr char kNewSuffix[] = ".new";
 
 const char* const kUpdatedInPack[CPackageInstaller::kPackCount] = {
     archive_text::kUpdatedInPack1, archive_text::kUpdatedInPack2, archive_text::kUpdatedInPack3,
     archive_text::kUpdatedInPack4};
 
-// A loose item's target: the name after "bin\\" (the first four characters,
-// whatever they are), relative to the working folder.
-std::string LooseTarget(const _tstringA& name) { return name.size() > 4 ? name.substr(4) : std::string(); }
+std::optional<uint64_t> FreeBytesHere() {
+  uint64_t bytes = 0;
+  return platform::fs::FreeBytes(".", bytes) ? std::optional<uint64_t>(bytes) : std::nullopt;
+}
 
 }  // namespace
 
@@ -37,15 +37,33 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
   DeleteTemporaryPacks();
   ResourcePack packs[kPackCount] = {ResourcePack(message_), ResourcePack(message_), ResourcePack(message_),
                                     ResourcePack(message_)};
-  for (int i = 0; i < kPackCount; ++i) {
-    if (packs[i].OpenPack(i) && packs[i].LoadDirectory()) packs[i].MarkStaleEntries(items);
-  }
-  bool ok = true;
-  UpdateFile file;
-  for (const _tstringA& item : items) {
-    if (InstallItem(item, packs, file) == Outcome::kFailed) {
-      ok = false;
-      break;
+  bool loaded[kPackCount] = {};
+  for (int i = 0; i < kPackCount; ++i) loaded[i] = packs[i].OpenPack(i) && packs[i].LoadDirectory();
+
+  InstallPlanInput input;
+  input.baseFolder = baseFolder_;
+  input.items = items;
+  input.packs = packs;
+  input.packCount = kPackCount;
+  input.expectedMd5 = checkContent_ ? &expectedMd5_ : nullptr;
+  input.freeBytes = FreeBytesHere();
+  const InstallPlan plan = PlanInstall(input);
+  bool ok = !plan.refusal;
+  if (plan.refusal) {
+    for (const std::string& reason : plan.refusal->reasons) Report(reason);
+    if (plan.refusal->tellPlayer && messageBox_)
+      messageBox_(plan.refusal->reasons.back(), archive_text::kErrorCaption);
+    Report("the install was refused before anything was written");
+  } else {
+    for (int i = 0; i < kPackCount; ++i) {
+      if (loaded[i]) packs[i].MarkStaleEntries(items);
+    }
+    UpdateFile file;
+    for (const InstallStep& step : plan.steps) {
+      if (!RunStep(step, packs, file)) {
+        ok = false;
+        break;
+      }
     }
   }
   for (ResourcePack& pack : packs) {
@@ -55,43 +73,33 @@ bool CPackageInstaller::InstallFiles(const std::vector<_tstringA>& items) {
   return ok;
 }
 
-CPackageInstaller::Outcome CPackageInstaller::InstallItem(const _tstringA& item, ResourcePack* packs,
-                                                          UpdateFile& file) {
-  Report(archive_text::kStartInstallingFile + item);
-  bool packFile = true;
-  _tstringA name = item;
-  if (!name.empty() && name[0] == '#') {
-    name.erase(0, 1);
-    packFile = false;
+bool CPackageInstaller::RunStep(const InstallStep& step, ResourcePack* packs, UpdateFile& file) {
+  Report(archive_text::kStartInstallingFile + step.item);
+  if (step.missing) {
+    Report(archive_text::kUpdateFileMissing + step.updateFile);
+    return true;
   }
-  _tstringA path = baseFolder_ + pack_names::CutAtGz(name);
-  UpdateFileRead read = ReadUpdateFile(path, file);
-  if (read == UpdateFileRead::kMissing) {
-    Report(archive_text::kUpdateFileMissing + path);
-    return Outcome::kSkipped;
-  }
+  // Checked when planned; what fails now is a read error, or a stream that
+  // does not inflate.
+  const UpdateFileRead read = ReadUpdateFile(step.updateFile, file);
   bool installed = false;
   if (read != UpdateFileRead::kOk) {
-    Report(path + (read == UpdateFileRead::kTooLarge ? ": update file larger than a pack can hold"
-                                                     : ": cannot read the update file"));
-    if (packFile) {
-      Report(archive_text::kInstallFileFailed + pack_names::PackEntryName(item));
+    Report(step.updateFile + ": cannot read the update file");
+    if (step.packFile) {
+      Report(archive_text::kInstallFileFailed + step.target);
     } else {
-      FailLooseFile(LooseTarget(pack_names::CutAtGz(name)));
+      FailLooseFile(step.target);
     }
-  } else if (const std::string why = ContentRefusal(item, file); !why.empty()) {
-    Report(path + ": " + why + ", nothing of it installed");
-    if (messageBox_) messageBox_(archive_text::kInstallFileFailed + item, archive_text::kErrorCaption);
   } else {
-    installed = packFile ? InstallPackFile(item, file, packs) : InstallLooseFile(name, file);
+    installed = step.packFile ? InstallPackFile(step.target, file, packs) : InstallLooseFile(step, file);
   }
-  if (!installed) return Outcome::kFailed;
-  Report(archive_text::kFinishedFile + item);
-  return Outcome::kInstalled;
+  if (!installed) return false;
+  Report(archive_text::kFinishedFile + step.item);
+  return true;
 }
 
-bool CPackageInstaller::InstallPackFile(const _tstringA& item, const UpdateFile& file, ResourcePack* packs) {
-  _tstringA entry = pack_names::PackEntryName(item);
+bool CPackageInstaller::InstallPackFile(const std::string& entry, const UpdateFile& file,
+                                        ResourcePack* packs) {
   for (int i = 0; i < kPackCount; ++i) {
     if (packs[i].UpdateEntry(entry, file.stored.data(), static_cast<uint32_t>(file.stored.size()),
                              file.uncompressedSize)) {
@@ -106,28 +114,21 @@ bool CPackageInstaller::InstallPackFile(const _tstringA& item, const UpdateFile&
   return false;
 }
 
-bool CPackageInstaller::InstallLooseFile(const _tstringA& name, const UpdateFile& file) {
-  _tstringA cut = pack_names::CutAtGz(name);
+bool CPackageInstaller::InstallLooseFile(const InstallStep& step, const UpdateFile& file) {
+  const _tstringA cut = pack_names::CutAtGz(step.item.substr(1));
   if (cut.compare(0, 4, kBinFolder) != 0) Report(archive_text::kNoBinPrefix + cut);
-  std::string target = LooseTarget(cut);
-  if (!IsSafeLooseTarget(target)) {
-    // Names come from the server's list: none may leave the client folder.
-    Report(archive_text::kTargetPathWrong);
-    return FailLooseFile(target);
-  }
   // Cleared on the program itself too: the restarted copy must be able to
   // delete it.
-  if (platform::fs::IsReadOnly(target)) platform::fs::SetNormal(target);
-  bool replacesLauncher = target == kLauncherProgram;
-  if (replacesLauncher) {
-    target += kNewSuffix;
-    if (platform::fs::IsReadOnly(target)) platform::fs::SetNormal(target);
+  if (step.replacesLauncher) {
+    const std::string program = step.target.substr(0, step.target.size() - 4);
+    if (platform::fs::IsReadOnly(program)) platform::fs::SetNormal(program);
   }
-  if (!WriteLooseFile(target, file, [this](const std::string& text) { Report(text); })) {
-    return FailLooseFile(target);
+  if (platform::fs::IsReadOnly(step.target)) platform::fs::SetNormal(step.target);
+  if (!WriteLooseFile(step.target, file, [this](const std::string& text) { Report(text); })) {
+    return FailLooseFile(step.target);
   }
-  if (replacesLauncher) launcherReplaced_ = true;
-  Report(archive_text::kLooseFileWritten + target);
+  if (step.replacesLauncher) launcherReplaced_ = true;
+  Report(archive_text::kLooseFileWritten + step.target);
   return true;
 }
 
@@ -136,17 +137,4 @@ bool CPackageInstaller::FailLooseFile(const std::string& target) {
   if (messageBox_) messageBox_(text, archive_text::kErrorCaption);
   Report(text);
   return false;
-}
-
-std::string CPackageInstaller::ContentRefusal(const _tstringA& item, const UpdateFile& file) const {
-  if (!checkContent_) return std::string();
-  _tstringA key = item;
-  key.MakeLower();
-  const auto expected = expectedMd5_.find(key);
-  if (expected == expectedMd5_.end()) return "not in the verified file list";
-  std::string md5 = ContentMd5(file);
-  if (md5.empty()) return "its content does not inflate";
-  _tstringA wanted = expected->second;
-  wanted.MakeLower();
-  return md5 == wanted ? std::string() : "content MD5 " + md5 + " is not the verified list's " + wanted;
 }

@@ -15,6 +15,7 @@
 #include "launcher/archive/update_file.h"
 
 class ResourcePack;
+struct InstallStep;
 
 class CPackageInstaller {
  public:
@@ -29,15 +30,17 @@ class CPackageInstaller {
 
   // Where the downloaded update files lie (ends with a backslash).
   void SetBaseFolder(const _tstringA& folder) { baseFolder_ = folder; }
-  // Installs the items of a download list in order. A missing update file is
-  // reported and skipped; a file that cannot be placed ends the run with
-  // false, keeping what was installed before it. Temporary packs left by an
-  // organiser that was cut off are deleted first.
+  // Installs the items of a download list in order. Everything that can be
+  // known beforehand (update files, names, links, pack room, disk space,
+  // writable folders) is checked first, and a refusal writes nothing. A
+  // missing update file is reported and skipped; a write that fails ends the
+  // run with false, keeping what was installed before it. Temporary packs
+  // left by an organiser that was cut off are deleted first.
   bool InstallFiles(const std::vector<_tstringA>& items);
   // Signed releases: each item's content MD5 (lower case), keyed by the
   // item's name in lower case, from the verified file list. Once set, an
   // item whose update file does not hold exactly that content, or that has
-  // none, ends the run before it is written.
+  // none, refuses the install before anything is written.
   void ExpectContent(std::map<std::string, std::string> md5ByItem) {
     expectedMd5_ = std::move(md5ByItem);
     checkContent_ = true;
@@ -59,20 +62,16 @@ class CPackageInstaller {
   void WaitForRetiredPacks();
 
  private:
-  enum class Outcome { kInstalled, kSkipped, kFailed };
-  // `file` is the buffer every item is read into, one at a time.
-  Outcome InstallItem(const _tstringA& item, ResourcePack* packs, UpdateFile& file);
-  bool InstallPackFile(const _tstringA& item, const UpdateFile& file, ResourcePack* packs);
-  bool InstallLooseFile(const _tstringA& name, const UpdateFile& file);
+  // False ends the run; a missing update file is reported and skipped.
+  bool RunStep(const InstallStep& step, ResourcePack* packs, UpdateFile& file);
+  bool InstallPackFile(const std::string& entry, const UpdateFile& file, ResourcePack* packs);
+  bool InstallLooseFile(const InstallStep& step, const UpdateFile& file);
   bool FailLooseFile(const std::string& target);
   void DeleteTemporaryPacks();
   // ReplacePack; with `retiring`, an old pack is kept under its retired
   // name, added there, instead of being freed by the rename.
   bool PutPackInPlace(int index, std::vector<std::string>* retiring);
   void Report(const std::string& text) const;
-
-  // Why `item`'s file is not the verified content; empty when it is.
-  std::string ContentRefusal(const _tstringA& item, const UpdateFile& file) const;
 
   _tstringA baseFolder_;
   bool launcherReplaced_ = false;

@@ -19,6 +19,24 @@ void Put32(unsigned char* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+namespace {
+
+bool SlotFits(uint32_t slotCount, uint64_t storedSize, uint64_t dataOffset, bool newSlot) {
+  if (newSlot && static_cast<uint64_t>(slotCount) * kSlotSize + kDirectoryOffset + kSlotSize > kDataStart) {
+    return false;
+  }
+  return storedSize + dataOffset <= kDataLimit;
+}
+
+}  // namespace
+
+Placement PlaceEntry(std::optional<uint32_t> presentStored, uint64_t endOfData, uint32_t slotCount,
+                     uint32_t storedSize) {
+  if (presentStored && *presentStored >= storedSize) return Placement::kInPlace;
+  // Larger than before, or new: the bytes go to the end, a present slot stays.
+  return SlotFits(slotCount, storedSize, endOfData, !presentStored) ? Placement::kAtEnd : Placement::kNoRoom;
+}
+
 }  // namespace pack_format
 
 namespace {
@@ -144,10 +162,7 @@ uint32_t ResourcePack::NewSlotOffset() const {
 }
 
 bool ResourcePack::SlotAllowed(uint32_t storedSize, uint64_t dataOffset, bool newSlot) const {
-  if (newSlot && static_cast<uint64_t>(count_) * kSlotSize + kDirectoryOffset + kSlotSize > kDataStart) {
-    return false;
-  }
-  return storedSize + dataOffset <= kDataLimit;
+  return SlotFits(count_, storedSize, dataOffset, newSlot);
 }
 
 bool ResourcePack::WriteEntry(const _tstringA& name, uint32_t storedSize, uint32_t uncompressedSize,
@@ -227,10 +242,14 @@ bool ResourcePack::UpdateEntry(const _tstringA& name, const char* data, uint32_t
     return false;
   }
   auto it = entries_.find(name);
-  if (it == entries_.end()) return AppendEntry(name, data, storedSize, uncompressedSize);
+  const std::optional<uint32_t> present =
+      it == entries_.end() ? std::nullopt : std::optional<uint32_t>(it->second.StoredSize());
+  const Placement placement = PlaceEntry(present, endOfData_, count_, storedSize);
+  if (!present)
+    return placement == Placement::kAtEnd && AppendEntry(name, data, storedSize, uncompressedSize);
 
   uint32_t slotOffset = it->second.slotOffset;
-  if (it->second.StoredSize() >= storedSize) {
+  if (placement == Placement::kInPlace) {
     uint32_t dataOffset = it->second.DataOffset();
     if (!WriteDataAt(data, storedSize, dataOffset)) {
       Invalidate(name, slotOffset);  // its old bytes may be half overwritten
@@ -238,9 +257,8 @@ bool ResourcePack::UpdateEntry(const _tstringA& name, const char* data, uint32_t
     }
     return WriteEntry(name, storedSize, uncompressedSize, dataOffset, slotOffset);
   }
-  // Larger than before: the bytes move to the end, the slot stays.
   uint64_t dataOffset = endOfData_;
-  if (!SlotAllowed(storedSize, dataOffset, false)) {
+  if (placement == Placement::kNoRoom) {
     Invalidate(name, slotOffset);  // the next pack takes the only copy
     return false;
   }

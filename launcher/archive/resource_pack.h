@@ -39,6 +39,17 @@ constexpr char kInvalidName[] = "_INVALID_BLOCK_";
 uint32_t Get32(const unsigned char* p);
 void Put32(unsigned char* p, uint32_t value);
 
+// Where an entry's new bytes of `storedSize` go in a pack whose data ends at
+// `endOfData` with `slotCount` slots, given the stored size of the entry it
+// holds under that name, if any.
+enum class Placement {
+  kInPlace,  // over the present entry's bytes
+  kAtEnd,    // at the end of data, through the present slot or a new one
+  kNoRoom,   // nowhere: a present entry is given up for the next pack
+};
+Placement PlaceEntry(std::optional<uint32_t> presentStored, uint64_t endOfData, uint32_t slotCount,
+                     uint32_t storedSize);
+
 }  // namespace pack_format
 
 // One live directory slot as it is on disk, and where.
@@ -72,6 +83,7 @@ class ResourcePack {
   // deleted through it.
   bool OpenForReading(const _tstringA& path);
   bool IsOpen() const { return file_.IsOpen(); }
+  bool IsWritable() const { return IsOpen() && !readOnly_; }
 
   // Reads the directory into the map. A file of 10 MiB or less counts as a
   // new pack: its header is written and data starts at 0xA00000. Slots with

@@ -14,21 +14,35 @@ constexpr size_t kInflateChunk = 256 * 1024;
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint64_t kStreamOverhead = 64;  // header, checksum, block framing
 
-}  // namespace
-
-UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file) {
-  file.uncompressedSize = 0;
-  file.stored.clear();  // keeps its capacity for the next file
-  platform::fs::File in;
+UpdateFileRead OpenUpdateFile(const std::string& path, platform::fs::File& in, uint32_t& uncompressedSize,
+                              uint64_t& storedSize) {
+  uncompressedSize = 0;
+  storedSize = 0;
   if (!in.Open(path, platform::fs::File::Mode::Read)) return UpdateFileRead::kMissing;
   unsigned char size[4];
   if (!in.ReadExact(size, sizeof size)) return UpdateFileRead::kMissing;
-  file.uncompressedSize = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
-                          static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
+  uncompressedSize = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
+                     static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
   int64_t length = in.Size();
   if (length < 4) return UpdateFileRead::kReadError;
-  uint64_t stored = static_cast<uint64_t>(length) - 4;
-  if (stored > kMaxStoredSize) return UpdateFileRead::kTooLarge;
+  storedSize = static_cast<uint64_t>(length) - 4;
+  return storedSize > kMaxStoredSize ? UpdateFileRead::kTooLarge : UpdateFileRead::kOk;
+}
+
+}  // namespace
+
+UpdateFileRead ReadUpdateFileSizes(const std::string& path, uint32_t& uncompressedSize,
+                                   uint64_t& storedSize) {
+  platform::fs::File in;
+  return OpenUpdateFile(path, in, uncompressedSize, storedSize);
+}
+
+UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file) {
+  file.stored.clear();  // keeps its capacity for the next file
+  platform::fs::File in;
+  uint64_t stored = 0;
+  const UpdateFileRead opened = OpenUpdateFile(path, in, file.uncompressedSize, stored);
+  if (opened != UpdateFileRead::kOk) return opened;
   file.stored.resize(static_cast<size_t>(stored));
   if (!file.stored.empty() && !in.ReadExact(file.stored.data(), file.stored.size())) {
     file.stored.clear();

@@ -23,6 +23,9 @@ constexpr uint64_t kMaxStoredSize = 0x60000000 - 0xA00000;
 
 // Reads into `file`, reusing its buffer.
 UpdateFileRead ReadUpdateFile(const std::string& path, UpdateFile& file);
+// Reads only the stated size, and measures the stream, as ReadUpdateFile
+// would judge the file.
+UpdateFileRead ReadUpdateFileSizes(const std::string& path, uint32_t& uncompressedSize, uint64_t& storedSize);
 
 // Whether a zlib stream of `storedSize` bytes can inflate to `uncompressedSize`
 // at all (deflate expands at most 1032 times); larger claims are refused

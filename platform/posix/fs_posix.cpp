@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -398,6 +399,14 @@ bool WritePrivateFile(const std::string& path, const std::string& data) {
   ::unlink(tmpl.c_str());
   errno = saved;
   return ok;
+}
+
+bool FreeBytes(const std::string& path, uint64_t& bytes) {
+  struct statvfs st {};
+  const std::string native = ToNativePath(path);
+  if (::statvfs(native.empty() ? "." : native.c_str(), &st) != 0) return false;
+  bytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+  return true;
 }
 
 bool OthersHaveAccess(const std::string& path) {

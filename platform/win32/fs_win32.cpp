@@ -459,6 +459,14 @@ bool WritePrivateFile(const std::string& path, const std::string& data) {
   return WriteThroughTemporary(wide, data, MOVEFILE_WRITE_THROUGH);
 }
 
+bool FreeBytes(const std::string& path, uint64_t& bytes) {
+  const WString wide = path.empty() ? WString(u".") : Wide(path);
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(W(wide), &available, nullptr, nullptr)) return false;
+  bytes = available.QuadPart;
+  return true;
+}
+
 bool OthersHaveAccess(const std::string&) { return false; }
 
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) {

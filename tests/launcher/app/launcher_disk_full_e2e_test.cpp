@@ -1,9 +1,9 @@
 // The disk filling up while the launcher installs an update: the game folder
 // lies on a size-limited tmpfs, large enough for B's downloads but not for
 // installing them (B's map grows from 1 MiB to 48 MiB and more, so its pack entry
-// moves to the end of the pack). The installation fails with a clear error,
-// nothing is committed, A's entries stay readable in the packs; with space
-// again the next run completes the update. Needs the right to mount.
+// moves to the end of the pack). The installation is refused before its first
+// write with a clear error, nothing is committed, the packs keep A's entries;
+// with space again the next run completes the update. Needs the right to mount.
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -112,22 +112,21 @@ TEST_F(DiskFullTest, InstallationOutOfSpaceCommitsNothingAndTheRunWithSpaceCompl
   ASSERT_NE(Stderr().find(Utf8(patch_dlg_texts::kInstallFailed)), kNpos) << Stderr() << ModuleLogs();
   EXPECT_NE(ModuleLogs().find(Utf8(archive_text::kInstallFileFailed) + "..\\data\\maps\\world.map"), kNpos)
       << ModuleLogs();
+  EXPECT_NE(ModuleLogs().find("not enough room on the disk"), kNpos) << ModuleLogs();
   CloseLauncherWindow();
   ASSERT_TRUE(WaitLaunchersGone());
   {
-    SCOPED_TRACE("nothing committed, A's entries readable");
+    // Known to be too much before the first write: nothing of B is in.
+    SCOPED_TRACE("nothing committed, A's entries as they were");
     EXPECT_EQ(InstalledVersion(), kVersionA);
     EXPECT_EQ(ReadFileList(Bin() + "/LauncherCfg/ClientFileList.xml"), listA);
-    const FileList listB = ReadFileList(Published("bin/launchercfg/clientfilelist_2.xml"));
     const FileList entries = ReadPackEntries(Bin());
     for (const auto& [name, listed] : listA) {
       if (name[0] == '#') continue;
       SCOPED_TRACE(Utf8(name));
       auto entry = entries.find(name);
       ASSERT_NE(entry, entries.end()) << "entry lost";
-      auto inB = listB.find(name);
-      EXPECT_TRUE(entry->second == listed || (inB != listB.end() && entry->second == inB->second))
-          << "neither A's nor B's content";
+      EXPECT_TRUE(entry->second == listed) << "not A's content";
     }
     EXPECT_EQ(GameOutput(), "");
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -264,7 +265,7 @@ TEST_F(InstallerTest, EntryThatOutgrowsAFullPackMovesToTheNext) {
   EXPECT_EQ(pack_bytes::Data("Data1.vsk", second.slots[0]), Compressed(content));
 }
 
-TEST_F(InstallerTest, EntryNoPackCanTakeEndsTheRun) {
+TEST_F(InstallerTest, EntryNoPackCanTakeRefusesTheInstall) {
   for (int i = 0; i < 4; ++i) {
     std::string name = i == 0 ? "Data.vsk" : "Data" + std::to_string(i) + ".vsk";
     pack_bytes::Craft(name, {{"..\\x", kDataStart, "x", 1}}, kLimit - 8);  // sparse
@@ -275,12 +276,81 @@ TEST_F(InstallerTest, EntryNoPackCanTakeEndsTheRun) {
   EXPECT_FALSE(installer_.InstallFiles({"#bin\\first.txt.gz", "data\\big.gz", "#bin\\later.txt.gz"}));
   EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + "..\\data\\big"));
   EXPECT_FALSE(Contains(messages_, G("安装文件成功结束")));
-  EXPECT_EQ(ReadFile("first.txt"), "first");  // installed before the failure: stays
+  EXPECT_FALSE(std::filesystem::exists("first.txt"));  // known before the first write
   EXPECT_FALSE(std::filesystem::exists("later.txt"));
   for (int i = 0; i < 4; ++i) {
     std::string name = i == 0 ? "Data.vsk" : "Data" + std::to_string(i) + ".vsk";
     EXPECT_EQ(pack_bytes::Read(name).count, 1u) << name;
     EXPECT_EQ(std::filesystem::file_size(name), kLimit - 8) << name;
+  }
+}
+
+// An install that would stop half-way at something knowable beforehand is
+// refused whole: the pack entries and loose files listed before the item
+// that cannot be placed keep their old content, and no stale mark is set.
+TEST_F(InstallerTest, AnInstallThatCannotFinishWritesNothing) {
+  const auto md5 = [](const std::string& bytes) {
+    CMd5 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.FinalHex();
+  };
+  const struct {
+    const char* what;
+    const char* item;  // listed last
+    const char* updateFile;
+    std::function<void()> arrange;
+    const char* reason;  // a line of the log; null: only the failure line
+    const char* failed;  // named by "安装文件失败:"
+    bool signedRelease = false;
+  } rows[] = {
+      {"a folder where the file goes", "#bin\\last.txt.gz", "bin/last.txt",
+       [] { std::filesystem::create_directories("last.txt/inside"); },
+       "last.txt: a folder stands where the file goes", "last.txt"},
+      {"a file where a folder goes", "#bin\\deep\\last.txt.gz", "bin/deep/last.txt",
+       [] { WriteFile("deep", "a file"); }, "deep: a file stands where a folder goes", "deep\\last.txt"},
+      {"a name leaving the client folder", "#bin\\..\\last.txt.gz", "bin/../last.txt", [] {},
+       "目标文件路径错误", "..\\last.txt"},
+      {"content other than the verified list's", "#bin\\last.txt.gz", "bin/last.txt", [] {}, nullptr,
+       "#bin\\last.txt.gz", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TempDir dir;
+    dir.Enter();
+    std::filesystem::create_directories("client/LauncherCfg/PatchTemp");
+    std::filesystem::current_path("client");  // the game folder is ".."
+    pack_bytes::Craft("Data.vsk", {{"..\\data\\a", kDataStart, Compressed("old a"), 5},
+                                   {"..\\vq\\old.pak", kDataStart + 64, Compressed("old vq"), 6}});
+    WriteFile("keep.txt", "old keep");
+    PutUpdate("data/a", Noise(4000, 1));
+    PutUpdate("data/b", "new entry");
+    PutUpdate("bin/keep.txt", "new keep");
+    r.arrange();
+    PutUpdate(r.updateFile, "new last");
+    const std::string packBefore = ReadFile("Data.vsk");
+    const std::vector<_tstringA> items = {"data\\a.gz", "data\\b.gz", "#bin\\keep.txt.gz", r.item};
+
+    CPackageInstaller installer;
+    messages_.clear();
+    boxes_.clear();
+    Prepare(installer);
+    if (r.signedRelease) {
+      installer.ExpectContent({{"data\\a.gz", md5(Noise(4000, 1))},
+                               {"data\\b.gz", md5("new entry")},
+                               {"#bin\\keep.txt.gz", md5("new keep")},
+                               {r.item, md5("other last")}});
+    }
+    EXPECT_FALSE(installer.InstallFiles(items));
+
+    if (r.reason) EXPECT_TRUE(Contains(messages_, G(r.reason))) << testing::PrintToString(messages_);
+    EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + r.failed)) << testing::PrintToString(messages_);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_FALSE(Contains(messages_, G("开始安装文件:") + "data\\a.gz"));
+    EXPECT_TRUE(ReadFile("Data.vsk") == packBefore) << "the pack was written";
+    EXPECT_EQ(ReadFile("keep.txt"), "old keep");
+    EXPECT_EQ(FilesStartingWith("keep.txt"), std::vector<std::string>{"keep.txt"});
+    EXPECT_FALSE(std::filesystem::exists("last.txt.~part"));
+    EXPECT_FALSE(std::filesystem::exists("../last.txt"));
   }
 }
 
