@@ -6,7 +6,7 @@
 // The main window is one composed picture with per-pixel alpha, so a child
 // page is not a window of its own: the page renders off the screen and its
 // owner draws its pixels into the window's picture (DrawInto) and hands it
-// the mouse in its rectangle.
+// the mouse in its rectangle, and the keys while the pointer is there.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,8 @@ class Browser {
   virtual bool DrawInto(Canvas& canvas) = 0;
   // Mouse input in the owner's picture coordinates.
   virtual void SendMouse(const MouseEvent& event) = 0;
+  // A key of the owner's window, as its window reported it.
+  virtual void SendKey(const KeyEvent& event) = 0;
 };
 
 // A hidden browser at `area`; null (and one log line) when no web engine can

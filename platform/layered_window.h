@@ -11,19 +11,34 @@
 
 namespace platform {
 
-enum class MouseEventKind { Move, Press, Release, Leave };
+enum class MouseEventKind { Move, Press, Release, Leave, Wheel };
 
-// Moves, the left button's presses and releases, and leaving the window;
-// nothing while a drag without window manager moves the window.
+// Moves, the left button's presses and releases, the wheel, and leaving the
+// window; nothing while a drag without window manager moves the window.
 struct MouseEvent {
   MouseEventKind kind = MouseEventKind::Move;
   int x = 0, y = 0;       // in the window's picture; undefined for Leave
   bool leftDown = false;  // the left button is down after this event
+  int wheelDelta = 0;     // Wheel: 120 a notch, positive away from the player
+};
+
+enum class KeyEventKind { Press, Release, Character };
+
+// A key while the window has the keyboard. Only the platform's own browser
+// reads the codes, so they stay the platform's: a key and its modifiers and
+// the text it types (Qt), or a message's wParam and lParam (Windows, whose
+// typed characters come as Character events of their own).
+struct KeyEvent {
+  KeyEventKind kind = KeyEventKind::Press;
+  uint64_t nativeKey = 0;
+  uint64_t nativeModifiers = 0;
+  std::u16string nativeText;
 };
 
 class LayeredWindow {
  public:
   using MouseHandler = std::function<void(const MouseEvent&)>;
+  using KeyHandler = std::function<void(const KeyEvent&)>;
   // The system asks the window to close (window manager, Alt+F4); the window
   // stays open, its owner decides. Owners may drop the window from a handler.
   using CloseHandler = std::function<void()>;
@@ -34,6 +49,7 @@ class LayeredWindow {
   virtual ~LayeredWindow() = default;
 
   virtual void SetMouseHandler(MouseHandler handler) = 0;
+  virtual void SetKeyHandler(KeyHandler handler) = 0;
   virtual void SetCloseHandler(CloseHandler handler) = 0;
   virtual void SetActivationHandler(ActivationHandler handler) = 0;
   virtual void SetTitle(const std::string& title) = 0;

@@ -1,6 +1,8 @@
 // Which mouse events of the window belong to the embedded page: those in its
-// rectangle, and after a press on it everything up to the release (the page
-// keeps the mouse as a child window would). The rest goes to the buttons.
+// rectangle (the wheel's too), and after a press on it everything up to the
+// release (the page keeps the mouse as a child window would). The rest goes
+// to the buttons. The keys follow the pointer: the page has them while it
+// has the mouse.
 #pragma once
 
 #include "platform/canvas.h"
@@ -14,6 +16,7 @@ struct PageMouse {
 class PageMouseRouter {
  public:
   PageMouse Route(const platform::Rect& page, const platform::MouseEvent& event);
+  bool PointerOverPage() const { return over_; }
 
  private:
   bool over_ = false;      // the page has the pointer

@@ -17,6 +17,7 @@ CWindowedView::CWindowedView(const WindowSkin& skin, const std::string& title,
   if (!window_) window_ = platform::CreateLayeredWindow(title, composer_.Width(), composer_.Height());
   if (!window_) return;
   window_->SetMouseHandler([this](const platform::MouseEvent& event) { HandleMouse(event); });
+  window_->SetKeyHandler([this](const platform::KeyEvent& event) { HandleKey(event); });
 }
 
 void CWindowedView::SetCommandTarget(platform::WindowHandle owner) {
@@ -144,6 +145,12 @@ void CWindowedView::HandleMouse(const platform::MouseEvent& event) {
   const MouseOutcome outcome = RouteMouse(composer_.Buttons(), event);
   if (outcome.startDrag && window_) window_->StartDrag();
   if (outcome.buttonsChanged) Paint();
+}
+
+void CWindowedView::HandleKey(const platform::KeyEvent& event) {
+  // The window itself takes no keys.
+  platform::Browser* page = ShownPage();
+  if (page && pageMouse_.PointerOverPage()) page->SendKey(event);
 }
 
 bool CWindowedView::CreateBrowser(const std::string& url, const platform::Rect& area) {

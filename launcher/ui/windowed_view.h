@@ -59,6 +59,7 @@ class CWindowedView : public IMainView {
   // picture when ready and not minimised.
   void Paint();
   void HandleMouse(const platform::MouseEvent& event);
+  void HandleKey(const platform::KeyEvent& event);
 
   const platform::Canvas* Picture() const { return canvas_.get(); }
   WindowComposer& Composer() { return composer_; }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +176,24 @@ class QtBrowser final : public Browser {
         QCoreApplication::sendEvent(target, &release);
         return;
       }
+      case MouseEventKind::Wheel: {
+        QWheelEvent wheel(local, global, QPoint(), QPoint(0, event.wheelDelta),
+                          event.leftDown ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(target, &wheel);
+        return;
+      }
     }
+  }
+
+  void SendKey(const KeyEvent& event) override {
+    QWidget* target = view_->focusProxy();
+    if (!target || event.kind == KeyEventKind::Character) return;
+    QKeyEvent key(event.kind == KeyEventKind::Press ? QEvent::KeyPress : QEvent::KeyRelease,
+                  static_cast<int>(event.nativeKey),
+                  Qt::KeyboardModifiers::fromInt(static_cast<int>(event.nativeModifiers)),
+                  QString::fromStdU16String(event.nativeText));
+    QCoreApplication::sendEvent(target, &key);
   }
 
  private:

@@ -2,10 +2,12 @@
 // the last canvas it was given and reports the mouse to its owner.
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -24,9 +26,12 @@ class ComposedWidget final : public QWidget {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // The keys go to the page under the pointer.
+    setFocusPolicy(Qt::StrongFocus);
   }
 
   LayeredWindow::MouseHandler mouseHandler;
+  LayeredWindow::KeyHandler keyHandler;
   LayeredWindow::CloseHandler closeHandler;
   LayeredWindow::ActivationHandler activationHandler;
   QImage picture;
@@ -73,6 +78,20 @@ class ComposedWidget final : public QWidget {
     Deliver(MouseEventKind::Release, e);
   }
 
+  void wheelEvent(QWheelEvent* e) override {
+    const QPoint local = e->position().toPoint();
+    MouseEvent event;
+    event.kind = MouseEventKind::Wheel;
+    event.x = local.x();
+    event.y = local.y();
+    event.leftDown = e->buttons() & Qt::LeftButton;
+    event.wheelDelta = e->angleDelta().y();
+    if (event.wheelDelta != 0) Call(mouseHandler, event);
+  }
+
+  void keyPressEvent(QKeyEvent* e) override { DeliverKey(KeyEventKind::Press, e); }
+  void keyReleaseEvent(QKeyEvent* e) override { DeliverKey(KeyEventKind::Release, e); }
+
   void leaveEvent(QEvent*) override {
     if (dragging_) return;
     MouseEvent event;
@@ -109,6 +128,15 @@ class ComposedWidget final : public QWidget {
     Call(mouseHandler, event);
   }
 
+  void DeliverKey(KeyEventKind kind, QKeyEvent* e) {
+    KeyEvent event;
+    event.kind = kind;
+    event.nativeKey = static_cast<uint64_t>(e->key());
+    event.nativeModifiers = static_cast<uint64_t>(e->modifiers().toInt());
+    event.nativeText = e->text().toStdU16String();
+    Call(keyHandler, event);
+  }
+
   // A copy: a handler may replace itself.
   template <typename Handler, typename... Args>
   void Call(const Handler& handler, const Args&... args) {
@@ -139,6 +167,7 @@ class QtLayeredWindow final : public LayeredWindow {
     if (!widget_) return;
     widget_->hide();
     widget_->mouseHandler = nullptr;
+    widget_->keyHandler = nullptr;
     widget_->closeHandler = nullptr;
     widget_->activationHandler = nullptr;
     // Dropped from inside one of its own handlers: Qt is still using it.
@@ -151,6 +180,9 @@ class QtLayeredWindow final : public LayeredWindow {
 
   void SetMouseHandler(MouseHandler handler) override {
     if (widget_) widget_->mouseHandler = std::move(handler);
+  }
+  void SetKeyHandler(KeyHandler handler) override {
+    if (widget_) widget_->keyHandler = std::move(handler);
   }
   void SetCloseHandler(CloseHandler handler) override {
     if (widget_) widget_->closeHandler = std::move(handler);

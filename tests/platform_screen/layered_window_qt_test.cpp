@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/layered_window.h"
@@ -81,6 +83,37 @@ TEST_F(LayeredWindowTest, MouseReachesTheOwnerInWindowCoordinates) {
                                 {MouseEventKind::Release, 11, 12, false},
                                 {MouseEventKind::Leave, 0, 0, false}};
   EXPECT_EQ(seen_, expected);
+}
+
+// The wheel with its position and notches, the keys as Qt gave them: the
+// owner hands both to its page as they are.
+TEST_F(LayeredWindowTest, TheWheelAndTheKeysReachTheOwner) {
+  int delta = 0;
+  window_->SetMouseHandler([&](const MouseEvent& e) {
+    seen_.push_back({e.kind, e.x, e.y, e.leftDown});
+    delta = e.wheelDelta;
+  });
+  std::vector<platform::KeyEvent> keys;
+  window_->SetKeyHandler([&](const platform::KeyEvent& e) { keys.push_back(e); });
+  const QPointF local(15, 16);
+  QWheelEvent wheel(local, widget_->mapToGlobal(local), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget_, &wheel);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A");
+  QCoreApplication::sendEvent(widget_, &press);
+  QCoreApplication::sendEvent(widget_, &release);
+
+  EXPECT_EQ(seen_, (std::vector<Seen>{{MouseEventKind::Wheel, 15, 16, false}}));
+  EXPECT_EQ(delta, -240);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].kind, platform::KeyEventKind::Press);
+  EXPECT_EQ(keys[1].kind, platform::KeyEventKind::Release);
+  for (const platform::KeyEvent& key : keys) {
+    EXPECT_EQ(key.nativeKey, static_cast<uint64_t>(Qt::Key_A));
+    EXPECT_EQ(key.nativeModifiers, static_cast<uint64_t>(Qt::ShiftModifier));
+    EXPECT_EQ(key.nativeText, u"A");
+  }
 }
 
 TEST_F(LayeredWindowTest, ADragWithoutWindowManagerFollowsThePointerUntilTheRelease) {

@@ -189,6 +189,40 @@ TEST_F(LayeredWindowWin32, MouseMessagesReachTheOwnerInPictureCoordinates) {
   EXPECT_EQ(seen_.front(), (Seen{MouseEventKind::Move, 20, 20, false}));
 }
 
+// The wheel's screen position comes back in picture coordinates; the keys
+// keep their messages' values for the page.
+TEST_F(LayeredWindowWin32, TheWheelAndTheKeysReachTheOwner) {
+  Show(100, 50);
+  int delta = 0;
+  window_->SetMouseHandler([&](const MouseEvent& e) {
+    seen_.push_back({e.kind, e.x, e.y, e.leftDown});
+    delta = e.wheelDelta;
+  });
+  std::vector<platform::KeyEvent> keys;
+  window_->SetKeyHandler([&](const platform::KeyEvent& e) { keys.push_back(e); });
+  const platform::Rect f = window_->Frame();
+  ::SendMessageW(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)),
+                 MAKELPARAM(f.x + 15, f.y + 16));
+  ::SendMessageW(hwnd_, WM_KEYDOWN, 'A', 0x001E0001);
+  ::SendMessageW(hwnd_, WM_CHAR, 'a', 0x001E0001);
+  ::SendMessageW(hwnd_, WM_KEYUP, 'A', 0xC01E0001);
+
+  EXPECT_EQ(seen_, (std::vector<Seen>{{MouseEventKind::Wheel, 15, 16, false}}));
+  EXPECT_EQ(delta, -240);
+  ASSERT_EQ(keys.size(), 3u);
+  const struct {
+    platform::KeyEventKind kind;
+    uint64_t key, modifiers;
+  } expected[] = {{platform::KeyEventKind::Press, 'A', 0x001E0001},
+                  {platform::KeyEventKind::Character, 'a', 0x001E0001},
+                  {platform::KeyEventKind::Release, 'A', 0xC01E0001}};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(keys[i].nativeKey, expected[i].key) << i;
+    EXPECT_EQ(keys[i].nativeModifiers, expected[i].modifiers) << i;
+  }
+}
+
 TEST_F(LayeredWindowWin32, ADragIsTheSystemsMoveAndKeepsTheButtonToItself) {
   Show(100, 50);
   window_->SetMouseHandler([this](const MouseEvent& e) {

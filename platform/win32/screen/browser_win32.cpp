@@ -242,7 +242,28 @@ class Win32Browser final : public Browser {
       case MouseEventKind::Leave:
         ::SendMessageW(server, WM_MOUSELEAVE, 0, 0);
         return;
+      case MouseEventKind::Wheel: {
+        // The wheel's position is on the screen.
+        POINT screen{event.x - area_.x, event.y - area_.y};
+        ::ClientToScreen(object_, &screen);
+        ::SendMessageW(server, WM_MOUSEWHEEL,
+                       MAKEWPARAM(event.leftDown ? MK_LBUTTON : 0, static_cast<WORD>(event.wheelDelta)),
+                       MAKELPARAM(screen.x, screen.y));
+        return;
+      }
     }
+  }
+
+  void SendKey(const KeyEvent& event) override {
+    HWND server = nullptr;
+    if (!Alive()) return;
+    ::EnumChildWindows(object_, FindServer, reinterpret_cast<LPARAM>(&server));
+    if (!server) return;
+    const UINT message = event.kind == KeyEventKind::Press     ? WM_KEYDOWN
+                         : event.kind == KeyEventKind::Release ? WM_KEYUP
+                                                               : WM_CHAR;
+    ::SendMessageW(server, message, static_cast<WPARAM>(event.nativeKey),
+                   static_cast<LPARAM>(event.nativeModifiers));
   }
 
  private:

@@ -30,6 +30,7 @@ class Win32LayeredWindow;
 struct WindowState {
   Win32LayeredWindow* owner = nullptr;
   LayeredWindow::MouseHandler mouse;
+  LayeredWindow::KeyHandler key;
   LayeredWindow::CloseHandler close;
   LayeredWindow::ActivationHandler activation;
   win32::LayeredSurface surface;
@@ -75,6 +76,27 @@ bool Deliver(HWND hwnd, WindowState* s, MouseEventKind kind, WPARAM w, LPARAM l)
   event.y = GET_Y_LPARAM(l);
   event.leftDown = s->leftDown;
   return Call(hwnd, s, s->mouse, event);
+}
+
+// The wheel's position comes in screen coordinates.
+bool DeliverWheel(HWND hwnd, WindowState* s, WPARAM w, LPARAM l) {
+  POINT point{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  ::ScreenToClient(hwnd, &point);
+  MouseEvent event;
+  event.kind = MouseEventKind::Wheel;
+  event.x = point.x;
+  event.y = point.y;
+  event.leftDown = (GET_KEYSTATE_WPARAM(w) & MK_LBUTTON) != 0;
+  event.wheelDelta = GET_WHEEL_DELTA_WPARAM(w);
+  return Call(hwnd, s, s->mouse, event);
+}
+
+bool DeliverKey(HWND hwnd, WindowState* s, KeyEventKind kind, WPARAM w, LPARAM l) {
+  KeyEvent event;
+  event.kind = kind;
+  event.nativeKey = static_cast<uint64_t>(w);
+  event.nativeModifiers = static_cast<uint64_t>(static_cast<uint32_t>(l));
+  return Call(hwnd, s, s->key, event);
 }
 
 void TrackLeave(HWND hwnd, WindowState* s) {
@@ -186,6 +208,9 @@ class Win32LayeredWindow final : public LayeredWindow {
   void SetMouseHandler(MouseHandler handler) override {
     if (state_) state_->mouse = std::move(handler);
   }
+  void SetKeyHandler(KeyHandler handler) override {
+    if (state_) state_->key = std::move(handler);
+  }
   void SetCloseHandler(CloseHandler handler) override {
     if (state_) state_->close = std::move(handler);
   }
@@ -270,6 +295,18 @@ LRESULT CALLBACK LayeredProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
       s->movePending = false;
       if (::GetCapture() == hwnd) ::ReleaseCapture();
       Deliver(hwnd, s, MouseEventKind::Release, w, l);
+      return 0;
+    case WM_MOUSEWHEEL:
+      DeliverWheel(hwnd, s, w, l);
+      return 0;
+    case WM_KEYDOWN:
+      DeliverKey(hwnd, s, KeyEventKind::Press, w, l);
+      return 0;
+    case WM_KEYUP:
+      DeliverKey(hwnd, s, KeyEventKind::Release, w, l);
+      return 0;
+    case WM_CHAR:
+      DeliverKey(hwnd, s, KeyEventKind::Character, w, l);
       return 0;
     case WM_MOUSELEAVE: {
       s->trackingLeave = false;

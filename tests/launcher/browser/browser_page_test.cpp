@@ -1,7 +1,7 @@
 // The window's web page on a real engine, served by a real nginx: hidden
 // while it loads, shown when complete, drawn only inside its rectangle; a
-// page that never completes stays away; no context menu; a browser that
-// cannot be made leaves the window without a page.
+// page that never completes stays away; no context menu; the wheel and keys
+// scroll it; a browser that cannot be made leaves the window without a page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -107,6 +107,48 @@ TEST_F(BrowserPageTest, RightClickOnThePageOpensNoContextMenu) {
     return false;
   };
   EXPECT_FALSE(browser_test::ServeUntil(menuShown, 1500));
+}
+
+// The page keeps its look without scroll bars, yet scrolls: the wheel over
+// it, and the keys while the pointer is over it, reach the engine.
+TEST_F(BrowserPageTest, WheelAndKeysOverThePageScrollIt) {
+  constexpr platform::Argb kBelow = 0xFF20C050;  // from 150 pixels down
+  nginx_.Put("long/index.html", browser_test::Page("#2050c0",
+                                                   "<div style='height:150px'></div>"
+                                                   "<div style='height:3000px;background:#20c050'></div>"));
+  ASSERT_TRUE(view_->CreateBrowser(nginx_.Url("/long/"), kArea));
+  ShowWhenReady();
+  const int x = kArea.x + 100, bottom = kArea.y + kArea.height - 5;
+  const auto bottomIs = [&](platform::Argb colour) {
+    return browser_test::ServeUntil(
+        [&] {
+          view_->Paint();
+          return PixelAt(x, bottom) == colour;
+        },
+        5000);
+  };
+  const auto key = [&](Qt::Key code) {
+    for (platform::KeyEventKind kind : {platform::KeyEventKind::Press, platform::KeyEventKind::Release}) {
+      platform::KeyEvent event;
+      event.kind = kind;
+      event.nativeKey = code;
+      view_->HandleKey(event);
+    }
+  };
+  ASSERT_TRUE(bottomIs(kPageColour));
+
+  view_->HandleMouse({platform::MouseEventKind::Move, 5, 5, false});
+  key(Qt::Key_End);
+  EXPECT_FALSE(bottomIs(kBelow)) << "a key with the pointer off the page scrolled it";
+
+  view_->HandleMouse({platform::MouseEventKind::Move, x, kArea.y + 20, false});
+  platform::MouseEvent wheel{platform::MouseEventKind::Wheel, x, kArea.y + 20, false};
+  wheel.wheelDelta = -120;  // towards the player: down the page
+  view_->HandleMouse(wheel);
+  EXPECT_TRUE(bottomIs(kBelow)) << "the wheel scrolls the page";
+
+  key(Qt::Key_Home);
+  EXPECT_TRUE(bottomIs(kPageColour)) << "Home with the pointer over the page scrolls it back";
 }
 
 struct CreationFailure {

@@ -15,6 +15,7 @@ namespace {
 class CountingWindow : public platform::LayeredWindow {
  public:
   void SetMouseHandler(MouseHandler) override {}
+  void SetKeyHandler(KeyHandler) override {}
   void SetCloseHandler(CloseHandler) override {}
   void SetActivationHandler(ActivationHandler) override {}
   void SetTitle(const std::string&) override {}

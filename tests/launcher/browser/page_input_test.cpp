@@ -50,10 +50,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageMouseRouterTest,
                                            RouteCase{"PressOutsideNeverReachesThePage",
                                                      {{MouseEventKind::Press, 10, 10, false, false},
                                                       {MouseEventKind::Release, 10, 10, false, false}}},
+                                           RouteCase{"WheelGoesWhereThePointerIs",
+                                                     {{MouseEventKind::Wheel, 120, 120, true, false},
+                                                      {MouseEventKind::Wheel, 10, 10, false, true},
+                                                      {MouseEventKind::Wheel, 11, 10, false, false}}},
                                            RouteCase{"PointerLeavingTheWindowLeavesThePage",
                                                      {{MouseEventKind::Move, 120, 120, true, false},
                                                       {MouseEventKind::Leave, 0, 0, false, true},
                                                       {MouseEventKind::Leave, 0, 0, false, false}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The keys go to the page while it has the pointer: over it, or pressed on
+// it and not yet released.
+TEST(PageKeysTest, FollowThePointer) {
+  const platform::Rect page{100, 100, 50, 40};
+  PageMouseRouter router;
+  const struct {
+    MouseEventKind kind;
+    int x, y;
+    bool over;
+  } steps[] = {
+      {MouseEventKind::Move, 10, 10, false},    {MouseEventKind::Move, 120, 120, true},
+      {MouseEventKind::Press, 120, 120, true},  {MouseEventKind::Move, 10, 10, true},
+      {MouseEventKind::Release, 10, 10, false}, {MouseEventKind::Wheel, 130, 110, true},
+      {MouseEventKind::Leave, 0, 0, false},
+  };
+  int i = 0;
+  for (const auto& step : steps) {
+    router.Route(page, {step.kind, step.x, step.y, step.kind == MouseEventKind::Press});
+    EXPECT_EQ(router.PointerOverPage(), step.over) << "step " << i++;
+  }
+}
 
 }  // namespace

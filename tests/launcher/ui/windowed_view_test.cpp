@@ -25,6 +25,7 @@ class RecordingWindow : public platform::LayeredWindow {
   };
   explicit RecordingWindow(Record& record) : r_(record) {}
   void SetMouseHandler(MouseHandler handler) override { r_.mouse = std::move(handler); }
+  void SetKeyHandler(KeyHandler) override {}
   void SetCloseHandler(CloseHandler handler) override { r_.close = std::move(handler); }
   void SetActivationHandler(ActivationHandler handler) override { r_.activation = std::move(handler); }
   void SetTitle(const std::string&) override {}
