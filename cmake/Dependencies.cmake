@@ -12,7 +12,9 @@ find_package(CURL REQUIRED)
 find_package(Boost REQUIRED COMPONENTS filesystem system)
 find_package(GTest REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
-pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Debian's minizip source with a zip64 mend for 64-bit builds
+# (third_party/minizip/README.md), under the target name the package has.
+add_subdirectory(${PROJECT_SOURCE_DIR}/third_party/minizip ${PROJECT_BINARY_DIR}/third_party/minizip)
 # Ed25519 signatures of published releases (launcher/update/release_signature.*).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The screen (platform/qt/): only the launcher links it.

@@ -342,7 +342,9 @@ TEST_F(InstallerTest, AnInstallThatCannotFinishWritesNothing) {
     }
     EXPECT_FALSE(installer.InstallFiles(items));
 
-    if (r.reason) EXPECT_TRUE(Contains(messages_, G(r.reason))) << testing::PrintToString(messages_);
+    if (r.reason) {
+      EXPECT_TRUE(Contains(messages_, G(r.reason))) << testing::PrintToString(messages_);
+    }
     EXPECT_TRUE(Contains(messages_, G("安装文件失败:") + r.failed)) << testing::PrintToString(messages_);
     EXPECT_EQ(boxes_.size(), 1u);
     EXPECT_FALSE(Contains(messages_, G("开始安装文件:") + "data\\a.gz"));

@@ -41,6 +41,8 @@ std::vector<std::string> UnzipFileNames(const std::string& archive) {
   return names;
 }
 
+// Plain, and with zip64 records on every entry (what zip writes for large
+// files or from a stream, and some tools always).
 TEST_F(ZipWrapperTest, ZipProgramPackageComesOutWithItsBytesAndTimes) {
   struct File {
     const char* name;
@@ -59,22 +61,27 @@ TEST_F(ZipWrapperTest, ZipProgramPackageComesOutWithItsBytesAndTimes) {
     WriteFile(path, file.bytes);
     ASSERT_TRUE(platform::fs::SetModifiedTime(path, file.modified));
   }
-  const ShellRun zipped = Shell("cd src && zip -q -r -X ../p.zip .");
-  ASSERT_EQ(zipped.exitCode, 0) << zipped.output;
-  ASSERT_NE(Shell("unzip -Z1 p.zip").output.find("Big/Deep/\n"), std::string::npos) << "no folder entries";
+  for (const char* form : {"", " -fz"}) {
+    SCOPED_TRACE(std::string("zip") + form);
+    fs::remove("p.zip");
+    fs::remove_all("patchtemp");
+    const ShellRun zipped = Shell(std::string("cd src && zip -q -r -X") + form + " ../p.zip .");
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.output;
+    ASSERT_NE(Shell("unzip -Z1 p.zip").output.find("Big/Deep/\n"), std::string::npos) << "no folder entries";
 
-  FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
-  ASSERT_FALSE(zip.IsClosed());
-  const auto names = AsStrings(zip.ListFiles());
-  EXPECT_EQ(names, UnzipFileNames("p.zip"));
-  for (const File& file : files) {
-    SCOPED_TRACE(file.name);
-    const std::string target = EngineTarget("PatchTemp", file.name);
-    ASSERT_TRUE(zip.ExtractFile(file.name, target.c_str()));
-    _tstringA native = target;
-    native.ReplaceChar('\\', '/');
-    EXPECT_TRUE(ReadFile(native) == file.bytes);
-    EXPECT_EQ(Modified(target), file.modified);
+    FileIO::CZipWrapper zip("p.zip", FileIO::CZipWrapper::kModeRead);
+    ASSERT_FALSE(zip.IsClosed());
+    const auto names = AsStrings(zip.ListFiles());
+    EXPECT_EQ(names, UnzipFileNames("p.zip"));
+    for (const File& file : files) {
+      SCOPED_TRACE(file.name);
+      const std::string target = EngineTarget("PatchTemp", file.name);
+      ASSERT_TRUE(zip.ExtractFile(file.name, target.c_str()));
+      _tstringA native = target;
+      native.ReplaceChar('\\', '/');
+      EXPECT_TRUE(ReadFile(native) == file.bytes);
+      EXPECT_EQ(Modified(target), file.modified);
+    }
   }
 }
 
