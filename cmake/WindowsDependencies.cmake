@@ -1,6 +1,6 @@
 # The libraries of the Windows build, all static, under LAUNCHER_WIN32_DEPS
-# (see scripts/windows-deps.sh). TinyXML and minizip have no CMake package:
-# they get the target names pkg-config gives them on Linux.
+# (see scripts/windows-deps.sh). TinyXML, libsodium and zstd have no CMake
+# package: they get the target names pkg-config gives them on Linux.
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(CURL CONFIG REQUIRED)
@@ -16,11 +16,13 @@ set_target_properties(PkgConfig::TINYXML PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include
   INTERFACE_COMPILE_DEFINITIONS TIXML_USE_STL)
 
-add_library(PkgConfig::MINIZIP STATIC IMPORTED)
-set_target_properties(PkgConfig::MINIZIP PROPERTIES
-  IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libminizip.a
-  INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include/minizip
-  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+# Debian's minizip source, as on Linux (third_party/minizip/README.md).
+add_subdirectory(${PROJECT_SOURCE_DIR}/third_party/minizip ${PROJECT_BINARY_DIR}/third_party/minizip)
+
+add_library(PkgConfig::ZSTD STATIC IMPORTED)
+set_target_properties(PkgConfig::ZSTD PROPERTIES
+  IMPORTED_LOCATION ${LAUNCHER_WIN32_DEPS}/lib/libzstd.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LAUNCHER_WIN32_DEPS}/include)
 
 # Static libsodium: its headers must not declare the functions as imported
 # from a DLL; its random source is RtlGenRandom in advapi32.

@@ -16,7 +16,7 @@ key=$(
   {
     cat "$root/scripts/windows-deps.sh" "$root/cmake/toolchain-i686-w64-mingw32.cmake"
     i686-w64-mingw32-g++-posix --version | head -n1
-    dpkg-query -W -f='${source:Package} ${source:Version}\n' libminizip-dev libtinyxml-dev libcurl4-openssl-dev \
+    dpkg-query -W -f='${source:Package} ${source:Version}\n' libzstd-dev libtinyxml-dev libcurl4-openssl-dev \
       libgtest-dev libboost-filesystem1.74-dev libsodium-dev libdeflate-dev 2>/dev/null
   } | sha256sum | cut -c1-16
 )

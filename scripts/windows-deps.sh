@@ -1,8 +1,8 @@
 #!/bin/sh
 # Cross-builds the launcher's libraries for 32-bit Windows as static
-# libraries, from Debian's own source packages: minizip, TinyXML (with STL),
-# libcurl (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock,
-# Boost.Filesystem, libsodium and libdeflate, plus the console 7-Zip program as
+# libraries, from Debian's own source packages: TinyXML (with STL), libcurl
+# (HTTP and FTP, TLS through Schannel), GoogleTest/GoogleMock,
+# Boost.Filesystem, libsodium, libdeflate and zstd, plus the console 7-Zip program as
 # PREFIX/bin/7z.exe. Usage: windows-deps.sh PREFIX. Each is built once; a stamp in
 # PREFIX/stamps marks it done.
 set -eu
@@ -45,18 +45,6 @@ fetch_source() {  # fetch_source PACKAGE -> the unpacked folder in $work
 
 done_stamp() { [ -f "$prefix/stamps/$1" ]; }
 stamp() { : >"$prefix/stamps/$1"; echo "windows-deps: $1 ready" >&2; }
-
-if ! done_stamp minizip; then
-  src=$(fetch_source minizip)
-  b="$work/build-minizip"; rm -rf "$b"; mkdir -p "$b"
-  for f in ioapi.c iowin32.c mztools.c unzip.c zip.c; do
-    $cc -O2 -c "$src/$f" -o "$b/${f%.c}.o" -DIOAPI_NO_64=0
-  done
-  $host-ar rcs "$prefix/lib/libminizip.a" "$b"/*.o
-  mkdir -p "$prefix/include/minizip"
-  cp "$src"/ioapi.h "$src"/iowin32.h "$src"/mztools.h "$src"/unzip.h "$src"/zip.h "$prefix/include/minizip/"
-  stamp minizip
-fi
 
 if ! done_stamp tinyxml; then
   src=$(fetch_source tinyxml)
@@ -129,6 +117,19 @@ if ! done_stamp libdeflate; then
   $host-ar rcs "$prefix/lib/libdeflate.a" "$b"/*.o
   cp "$src"/libdeflate.h "$prefix/include/"
   stamp libdeflate
+fi
+
+if ! done_stamp zstd; then
+  src=$(fetch_source libzstd)
+  b="$work/build-zstd"; rm -rf "$b"; mkdir -p "$b"
+  # The library's compressor and decompressor, single-threaded, without the
+  # x86-64 assembly.
+  for f in "$src"/lib/common/*.c "$src"/lib/compress/*.c "$src"/lib/decompress/*.c; do
+    $cc -O2 -DZSTD_DISABLE_ASM -c "$f" -o "$b/$(basename "$f" .c).o"
+  done
+  $host-ar rcs "$prefix/lib/libzstd.a" "$b"/*.o
+  cp "$src"/lib/zstd.h "$src"/lib/zstd_errors.h "$prefix/include/"
+  stamp zstd
 fi
 
 if ! done_stamp 7zip; then
