@@ -29,6 +29,9 @@ void Usage(std::FILE* out) {
       "  --xpack FILE        also write an offline package (.xpack)\n"
       "  --xpack-from VER    the client version the package applies to (default: the previous tree's)\n"
       "  --twins             write the scrambled twin (.eml) beside every XML document\n"
+      "  --deltas K          also publish binary deltas of changed files from their contents in the K\n"
+      "                      releases before, and their index; earlier contents are kept in\n"
+      "                      OUT/delta-bases\n"
       "  --full-package FILE also write the full client package: a 7z archive (made with the\n"
       "                      system's 7z) of the client folder Bin as the launcher installs this\n"
       "                      release, below Install/Tarn/\n"
@@ -114,6 +117,16 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--next-key" && Value(argc, argv, i, value)) {
       options.nextKeyPath = value;
+    } else if (arg == "--deltas" && i + 1 < argc) {
+      const std::string count = argv[++i];
+      const bool digits =
+          !count.empty() && count.size() <= 2 && count.find_first_not_of("0123456789") == std::string::npos;
+      options.deltas = digits ? std::stoi(count) : 0;
+      if (options.deltas <= 0) {
+        std::fprintf(stderr, "publish-release: --deltas %s: a number of releases from 1 to 99\n",
+                     count.c_str());
+        return 2;
+      }
     } else if (arg == "--twins") {
       options.twins = true;
     } else if (arg == "--previous" && Value(argc, argv, i, value)) {
@@ -162,5 +175,10 @@ int main(int argc, char** argv) {
   }
   if (!options.xpackPath.empty()) std::printf("package: %zu update files\n", summary.xpackFiles);
   if (!options.fullPackagePath.empty()) std::printf("full package: %zu files\n", summary.fullPackageFiles);
+  if (options.deltas > 0) {
+    std::printf("deltas: %zu, %llu bytes for %llu bytes of whole files\n", summary.deltas,
+                static_cast<unsigned long long>(summary.deltaBytes),
+                static_cast<unsigned long long>(summary.deltaWholeBytes));
+  }
   return 0;
 }

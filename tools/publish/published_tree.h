@@ -4,6 +4,8 @@
 //   xclient_unpack\bin\launchercfg\newupdatecfg[_n].xml   numbered configurations
 //   xclient_unpack\bin\launchercfg\clientfilelist[_n].xml, launcherfilelist[_n].xml
 //   xclient_unpack\bin\launchercfg\releasestatement[_n].txt  signed statements, when signed
+//   xclient_unpack\bin\launchercfg\deltaindex_n.xml          the delta index, with --deltas
+//   xclient_unpack\deltas\<md5>\<base md5>.zst                 its deltas
 //   xclient_unpack\bin\config\serverlist.ini
 //   xclient_unpack\<download name without "#">             client update files
 //   xclient_unpack\<folder>\<md5>, xclient_unpack\<path>.gz launcher update files
@@ -24,6 +26,8 @@ inline constexpr char kServerListPath[] = "bin\\config\\serverlist.ini";
 inline constexpr char kUpdateCfgStem[] = "newupdatecfg";
 inline constexpr char kClientListStem[] = "clientfilelist";
 inline constexpr char kLauncherListStem[] = "launcherfilelist";
+// The delta index of a number, with --deltas.
+inline constexpr char kDeltaIndexStem[] = "deltaindex";
 
 inline constexpr char kStatementStem[] = "releasestatement";
 // "newupdatecfg.xml" for 0, "newupdatecfg_7.xml" for 7.

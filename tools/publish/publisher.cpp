@@ -1,17 +1,22 @@
 #include "tools/publish/publisher.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "common/scramble_key.h"
 #include "common/tstring.h"
 #include "common/xml_file.h"
 #include "editionstamp/edition_stamp.h"
+#include "launcher/update/delta_index.h"
+#include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
 #include "launcher/update/release_statement.h"
 #include "launcher/update/update_cfg.h"
 #include "launcher/update/update_paths.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tools/publish/delta_publisher.h"
 #include "tools/publish/full_package_writer.h"
 #include "tools/publish/published_tree.h"
 #include "tools/publish/release_files.h"
@@ -142,9 +147,9 @@ class Publication {
     }
     // The statement binds every document, the full package included; the
     // offline package carries the statement.
-    const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteConfigs(error) &&
-                       WriteServerList(error) && WriteFull(error) && WriteStatement(error) &&
-                       WritePackage(error) && PutInPlace(error);
+    const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteDeltas(error) &&
+                       WriteConfigs(error) && WriteServerList(error) && WriteFull(error) &&
+                       WriteStatement(error) && WritePackage(error) && PutInPlace(error) && StoreBases(error);
     platform::fs::DeleteTree(staging_);
     return built;
   }
@@ -237,6 +242,8 @@ class Publication {
           launcher ? published::LauncherGzPath(file.relative) : published::ClientFilePath(name);
       MadeUpdateFile made;
       if (!MakeUpdateFile(file.source, staging_ + path, made, error)) return false;
+      newFiles_.push_back({name, made.md5, made.size, file.source, made.storedBytes + 4});
+      servedPaths_[name] = path;
       FileEntry entry;
       entry.name = name;
       entry.md5 = made.md5;
@@ -259,6 +266,83 @@ class Publication {
       }
       if (changed) packageFiles_.push_back({ZipName(path), staging_ + path, true});
     }
+    return true;
+  }
+
+  // The lists of up to K releases before this one, newest first: numbers
+  // that are only copies of a configuration have none.
+  bool ReadEarlierLists(std::string& error) {
+    for (auto number = previous_.numbers.rbegin();
+         number != previous_.numbers.rend() && earlier_.size() < static_cast<size_t>(options_.deltas);
+         ++number) {
+      const std::string dir = previousBase_ + published::kConfigDir;
+      if (!platform::fs::IsFile(dir + published::NumberedName(published::kClientListStem, *number))) continue;
+      FileEntryMap lists;
+      for (const char* stem : {published::kClientListStem, published::kLauncherListStem}) {
+        const std::string path = dir + published::NumberedName(stem, *number);
+        if (!ReadFileListMap(path, lists)) {
+          error = "cannot read the published list " + path;
+          return false;
+        }
+      }
+      earlier_.push_back(std::move(lists));
+    }
+    return true;
+  }
+
+  bool WriteDeltas(std::string& error) {
+    if (options_.deltas <= 0) return true;
+    if (!ReadEarlierLists(error)) return false;
+    delta_publish::Job job;
+    job.files = newFiles_;
+    job.earlier = earlier_;
+    job.storeDir = StoreDir();
+    job.previousUpdateFile = [this](const std::string& name) {
+      return previousBase_ + (previous_.launcherList.count(name) ? published::LauncherGzPath(name.substr(3))
+                                                                 : published::ClientFilePath(name));
+    };
+    job.outDir = staging_;
+    delta_publish::Result result;
+    if (!delta_publish::MakeDeltas(job, result, error)) return false;
+    // The release before stays a base for the next publications: kept from
+    // the tree published before, which is gone once this one is in place.
+    if (options_.deltas > 1 && !earlier_.empty()) {
+      std::vector<std::pair<std::string, std::string>> contents;
+      for (const auto& [name, entry] : earlier_.front())
+        contents.emplace_back(entry.md5, job.previousUpdateFile(name));
+      if (!delta_publish::AddToStore(StoreDir(), contents, error)) return false;
+    }
+    summary_.deltas = result.entries.size();
+    summary_.deltaBytes = result.deltaBytes;
+    summary_.deltaWholeBytes = result.wholeBytes;
+    if (result.unreadableBases > 0) {
+      summary_.warnings.push_back(std::to_string(result.unreadableBases) +
+                                  " earlier contents were neither in " + StoreDir() +
+                                  " nor in the tree: those files get no delta from them");
+    }
+    return WriteXml(ConfigPath(published::kDeltaIndexStem, number_), delta_index::Print(result.entries),
+                    false, error);
+  }
+
+  std::string StoreDir() const { return options_.outDir + "\\" + delta_publish::kStoreName + "\\"; }
+
+  // After the tree is in place: this release's contents join the store,
+  // which keeps what the next publication's K releases before it hold.
+  bool StoreBases(std::string& error) {
+    if (options_.deltas <= 0) return true;
+    const std::string tree = options_.outDir + "\\" + published::kTreeName + "\\";
+    std::vector<std::pair<std::string, std::string>> contents;
+    std::set<std::string> keep;
+    for (const delta_publish::NewFile& file : newFiles_) {
+      contents.emplace_back(file.md5, tree + servedPaths_.at(file.listName));
+      keep.insert(file.md5);
+    }
+    if (!delta_publish::AddToStore(StoreDir(), contents, error)) return false;
+    const size_t earlierKept = std::min(earlier_.size(), static_cast<size_t>(options_.deltas - 1));
+    for (size_t i = 0; i < earlierKept; ++i) {
+      for (const auto& [name, entry] : earlier_[i]) keep.insert(entry.md5);
+    }
+    delta_publish::PruneStore(StoreDir(), keep);
     return true;
   }
 
@@ -476,6 +560,9 @@ class Publication {
   FileEntryMap clientList_;
   FileEntryMap launcherList_;
   std::vector<XpackEntry> packageFiles_;
+  std::vector<delta_publish::NewFile> newFiles_;
+  std::map<std::string, std::string> servedPaths_;  // list name -> update file below the tree
+  std::vector<FileEntryMap> earlier_;               // lists of the releases before, newest first
   bool hasServerList_ = false;
   ReleaseSigningKey key_;
   const ReleaseSigningKey* signing_ = nullptr;  // null: unsigned

@@ -32,6 +32,9 @@ struct PublishOptions {
   // The public key file the configurations hand over to (a key change);
   // empty: the signing key's own.
   std::string nextKeyPath;
+  // Deltas from the contents of this many releases before (delta_publisher.h);
+  // 0: none, and no delta index.
+  int deltas = 0;
 };
 
 struct PublishSummary {
@@ -43,6 +46,9 @@ struct PublishSummary {
   size_t launcherFiles = 0;
   size_t xpackFiles = 0;        // update files in the package
   size_t fullPackageFiles = 0;  // listed files in the full package
+  size_t deltas = 0;            // deltas published
+  uint64_t deltaBytes = 0;      // their bytes, and those of the whole files they stand for
+  uint64_t deltaWholeBytes = 0;
   std::vector<std::string> warnings;
 };
 

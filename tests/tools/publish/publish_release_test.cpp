@@ -19,6 +19,8 @@
 
 #include "common/scramble_key.h"
 #include "launcher/archive/update_file.h"
+#include "launcher/update/binary_delta.h"
+#include "launcher/update/delta_index.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
 #include "launcher/update/release_statement.h"
@@ -27,6 +29,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
+#include "tools/publish/update_file_maker.h"
 
 namespace {
 
@@ -683,5 +686,97 @@ TEST(PublishRelease, KeysStayPrivateAndOnlyWhatTheStudioSignedIsSigned) {
 }
 
 }  // namespace signed_release
+
+}  // namespace
+
+namespace {
+
+// A game-like edit of a pack: a few bytes here and there, a line inserted.
+std::string EditedPak(std::string bytes, const std::string& line) {
+  for (size_t at = 4096; at < bytes.size(); at += 512 * 1024) bytes[at] = static_cast<char>(~bytes[at]);
+  bytes.insert(bytes.size() / 3, line);
+  return bytes;
+}
+
+// The index's entries for one content, by base.
+std::map<std::string, delta_index::Entry> DeltasOf(const std::string& indexPath, const std::string& md5) {
+  delta_index::Index index;
+  EXPECT_TRUE(delta_index::Parse(ReadFile(indexPath), index)) << indexPath;
+  EXPECT_EQ(index.dropped, 0u);
+  std::map<std::string, delta_index::Entry> byBase;
+  if (index.byTarget.count(md5))
+    for (const auto& entry : index.byTarget.at(md5)) byBase[entry.baseMd5] = entry;
+  return byBase;
+}
+
+// Versions A, B, C, D of a pack, published one after the other; deltas are
+// asked for from B on, from the 2 releases before. A's contents were never
+// stored: B takes its base from the tree published before.
+TEST(PublishRelease, DeltasFromTheReleasesBeforeRebuildTheNewContent) {
+  TempDir dir;
+  Release release(dir, "A");
+  const std::string out = dir / "www", tree = out + "/xclient_unpack/", store = out + "/delta-bases/";
+  const std::string paks[] = {PakBytes('a'), EditedPak(PakBytes('a'), "B's table"),
+                              EditedPak(EditedPak(PakBytes('a'), "B's table"), "C's table"),
+                              EditedPak(PakBytes('d'), "D's own")};
+  std::vector<std::string> md5s;
+  for (int i = 0; i < 4; ++i) {
+    const std::string version(1, static_cast<char>('A' + i));
+    SCOPED_TRACE(version);
+    release.Put("Bin/LauncherCfg/NewUpdateCfg.xml", UpdateCfg(version, 1));
+    release.Put("Data/a.pak", paks[i]);
+    md5s.push_back(Md5Sum(release.root + "/Data/a.pak"));
+    std::vector<std::string> args = {release.root, out};
+    if (i > 0) args.insert(args.end(), {"--deltas", "2"});
+    const ToolRun run = Publish(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string index = tree + "bin/launchercfg/deltaindex_" + std::to_string(i + 1) + ".xml";
+    if (i == 0) {
+      EXPECT_FALSE(fs::exists(index));
+      continue;
+    }
+    const auto deltas = DeltasOf(index, md5s[i]);
+    // B: from A (in the tree); C: from B and from A (both stored); D shares
+    // nothing with them, so its deltas save only what zstd saves over zlib.
+    const bool edited = i < 3;
+    std::set<std::string> bases;
+    for (const auto& [base, entry] : deltas) bases.insert(base);
+    if (i == 1) {
+      EXPECT_EQ(bases, std::set<std::string>{md5s[0]});
+    } else if (i == 2) {
+      EXPECT_EQ(bases, (std::set<std::string>{md5s[0], md5s[1]}));
+    }
+    for (const auto& [base, entry] : deltas) {
+      SCOPED_TRACE(entry.name);
+      const std::string delta = ReadFile(tree + entry.name);
+      EXPECT_EQ(delta.size(), entry.deltaSize);
+      EXPECT_EQ(Md5Text(delta), entry.deltaMd5);
+      const uint64_t whole = fs::file_size(tree + "data/a.pak.gz");
+      EXPECT_LT(delta.size(), whole);
+      if (edited) {
+        EXPECT_LT(delta.size() * 20, whole) << "a delta costs what changed";
+      }
+      const size_t from = std::find(md5s.begin(), md5s.end(), base) - md5s.begin();
+      std::string rebuilt;
+      ASSERT_EQ(binary_delta::Apply(paks[from], delta, paks[i].size(), rebuilt), binary_delta::Applied::kOk);
+      EXPECT_TRUE(rebuilt == paks[i]);
+    }
+    // Only this release's deltas are served.
+    std::set<std::string> served;
+    if (fs::exists(tree + "deltas"))
+      for (const auto& e : fs::recursive_directory_iterator(tree + "deltas"))
+        if (e.is_regular_file()) served.insert(fs::relative(e.path(), tree).string());
+    std::set<std::string> listed;
+    for (const auto& [base, entry] : deltas) listed.insert(entry.name);
+    EXPECT_EQ(served, listed);
+  }
+  // After D the store keeps C's and D's contents, for E's two bases.
+  std::set<std::string> stored;
+  for (const auto& e : fs::directory_iterator(store)) stored.insert(e.path().filename().string());
+  EXPECT_TRUE(stored.count(md5s[2] + ".gz"));
+  EXPECT_TRUE(stored.count(md5s[3] + ".gz"));
+  EXPECT_FALSE(stored.count(md5s[0] + ".gz"));
+  EXPECT_FALSE(stored.count(md5s[1] + ".gz"));
+}
 
 }  // namespace
