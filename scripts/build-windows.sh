@@ -34,7 +34,8 @@ touch "$store/$key"
 if needs_configure "$dir" || ! grep -qx "LAUNCHER_WIN32_DEPS:[A-Z]*=$deps" "$dir/CMakeCache.txt"; then
   # shellcheck disable=SC2086
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $compiler_launcher \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DLAUNCHER_WIN32_DEPS="$deps" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DLAUNCHER_WIN32_DEPS="$deps" \
+    -U "LIBDEFLATE_*" >/dev/null
 fi
 cmake --build "$dir" -- --quiet
 # The full client package's archiver, shipped beside the launcher.

@@ -35,7 +35,21 @@ fetch_source() {  # fetch_source PACKAGE -> the unpacked folder in $work
     apt_private update >/dev/null
     : >"$apt_state/updated"
   fi
-  (cd "$work" && apt_private source --download-only "$1" >/dev/null 2>&1)
+  if ! (cd "$work" && apt_private source --download-only "$1" >/dev/null 2>&1); then
+    # The mirror may lack the newest upload of a package (a security update
+    # whose source it does not carry): the newest version it serves.
+    fetched=
+    for version in $(apt-cache -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/parts" \
+        -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache" showsrc "$1" 2>/dev/null |
+        sed -n 's/^Version: //p' | sort -rV); do
+      if (cd "$work" && apt_private source --download-only "$1=$version" >/dev/null 2>&1); then
+        echo "windows-deps: $1 from its source $version" >&2
+        fetched=1
+        break
+      fi
+    done
+    [ -n "$fetched" ] || { echo "windows-deps: cannot fetch the source of $1" >&2; exit 1; }
+  fi
   dsc=$(ls "$work"/"$1"_*.dsc | head -n1)
   out="$work/src-$1"
   rm -rf "$out"

@@ -100,6 +100,8 @@ std::vector<int> CLobbyContent::Fetch(const std::vector<LobbyGroup>& groups, con
     if (index >= plans_.size()) continue;  // no sources given
     for (const Item& item : plans_[index].downloads) {
       items.push_back(item);
+      // Fetched at every start: an unchanged file costs only its header.
+      items.back().revalidate = true;
       groupOf.push_back(g);
       ++left[g];
     }

@@ -187,6 +187,16 @@ void* CINetDownLoad::BeginTransfer() {
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CINetDownLoad::OnBody) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHeldBytes)) == CURLE_OK;
+  answered_ = CopyValidators();
+  for (const std::string& line : requestHeaders_) {
+    curl_slist* list = curl_slist_append(static_cast<curl_slist*>(headerList_), line.c_str());
+    if (!list) {
+      ready = false;
+      break;
+    }
+    headerList_ = list;
+  }
+  if (ready && headerList_) ready = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_) == CURLE_OK;
   if (!ready) {
     EndTransfer(easy, CURLE_FAILED_INIT, false);
     return nullptr;
@@ -258,12 +268,22 @@ void CINetDownLoad::EndTransfer(void* handle, int curlResult, bool stopped) {
   }
   if (received) {
     status_ = answer_;
+    // What the answer said of the file, for the next conditional request.
+    const std::pair<const char*, std::string*> validators[] = {{"ETag", &answered_.etag},
+                                                               {"Last-Modified", &answered_.lastModified}};
+    for (const auto& [name, value] : validators) {
+      curl_header* header = nullptr;
+      if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) == CURLHE_OK && header && header->value)
+        *value = header->value;
+    }
   } else if (!stopped && !overLimit_ && result != CURLE_FILESIZE_EXCEEDED) {
     error_ = errorText_[0] ? errorText_.data() : curl_easy_strerror(result);
     LauncherLog("CINetDownLoad: %s failed: %s", UrlForLog(url_).c_str(), error_.c_str());
   }
   curl_easy_cleanup(easy);
   easy_ = nullptr;
+  curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+  headerList_ = nullptr;
 }
 
 int CINetDownLoad::WriteOut(const std::string& localPath, uint32_t* size) {

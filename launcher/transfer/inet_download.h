@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "launcher/transfer/copy_validators.h"
 #include "launcher/transfer/download_interface.h"
 #include "platform/fs.h"
 
@@ -84,6 +86,12 @@ class CINetDownLoad final : public IDownLoad {
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   // The HTTP status of an error answer on the easy handle, else 0.
   static long HttpErrorAnswer(void* easy);
+
+  // Request lines a group adds to its next transfer (conditions), and the
+  // validators the answer carried.
+  std::vector<std::string> requestHeaders_;
+  void* headerList_ = nullptr;
+  CopyValidators answered_;
 
   uint64_t written_ = 0;  // bytes written to the file so far
   std::string url_;

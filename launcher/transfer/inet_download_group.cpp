@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "common/launcher_log.h"
+#include "launcher/transfer/copy_validators.h"
 #include "launcher/transfer/url_for_log.h"
 
 namespace {
@@ -32,12 +33,21 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
 
   CURLM* multi = curl_multi_init();
   if (!multi) LauncherLog("CINetDownLoadGroup: curl_multi_init failed for %zu downloads", items.size());
+  if (multi) curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+  // The copies kept, whose files are asked for only if they changed.
+  std::vector<bool> conditional(items.size(), false);
   for (size_t i = 0; i < items.size(); ++i) {
     CINetDownLoad& download = downloads[i];
     download.Init();
     download.SetMaxSize(items[i].maxSize);
     download.SetTimeLimits(transferTimeoutMs_, waitMs_);
     download.StartUrl(items[i].url.c_str());
+    if (items[i].revalidate) {
+      if (const auto validators = ReadValidators(items[i].localPath)) {
+        download.requestHeaders_ = ConditionHeaders(*validators);
+        conditional[i] = true;
+      }
+    }
     indices[i] = i;
     CURL* easy = multi ? static_cast<CURL*>(download.BeginTransfer()) : nullptr;
     if (easy && curl_easy_setopt(easy, CURLOPT_PRIVATE, &indices[i]) == CURLE_OK &&
@@ -68,7 +78,7 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
         curl_multi_remove_handle(multi, easy);
         running[i] = nullptr;
         downloads[i].EndTransfer(easy, result, false);
-        end(i, downloads[i].Finish(items[i].localPath.c_str(), nullptr));
+        end(i, Complete(items[i], downloads[i], conditional[i]));
       }
       const auto now = Clock::now();
       if (active == 0 || now >= deadline) break;
@@ -98,6 +108,19 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
   }
   if (multi) curl_multi_cleanup(multi);
   return results;
+}
+
+int CINetDownLoadGroup::Complete(const Item& item, CINetDownLoad& download, bool conditional) {
+  constexpr uint32_t kNotModified = 304;
+  if (conditional && download.LastAnswer() == kNotModified) return CINetDownLoad::kOk;
+  uint32_t size = 0;
+  const int result = download.Finish(item.localPath.c_str(), &size);
+  if (item.revalidate && result == CINetDownLoad::kOk && !download.tooLarge_) {
+    CopyValidators validators = download.answered_;
+    validators.size = size;
+    SaveValidators(item.localPath, validators);
+  }
+  return result;
 }
 
 void CINetDownLoadGroup::Stop() {

@@ -3,7 +3,8 @@
 # whole launcher process, headless, against a loopback nginx serving the
 # sample release. Reports the median and the best wall time beyond the waits
 # the launcher makes by design (1000 ms before the self-replacement check and
-# 500 ms before the probe) and the CPU seconds, and checks that the starts
+# 500 ms before the probe), the CPU seconds, the requests, the connections
+# they came on and the bytes nginx sent, and checks that the starts
 # changed nothing in the game folder or the XDG folders (the launcher's logs
 # and the lobby content it fetches on every start aside). Not run by ctest.
 #
@@ -73,7 +74,7 @@ error_log error.log;
 daemon off;
 events { worker_connections 64; }
 http {
-  log_format withconnection '\$connection \$request \$status';
+  log_format withconnection '\$connection \$request \$status \$bytes_sent';
   access_log access.log withconnection;
   client_body_temp_path tmp/body; proxy_temp_path tmp/proxy; fastcgi_temp_path tmp/fastcgi;
   uwsgi_temp_path tmp/uwsgi; scgi_temp_path tmp/scgi;
@@ -150,9 +151,13 @@ sort -n "$D/runs.txt" | awk -v w="$waits_ms" -v n="$runs" '
       n, w, median * 1000 - w, wall[1] * 1000 - w
     printf "CPU seconds per start (user + system): mean %.3f\n", total / n
   }'
-echo "requests per start and the connections they came on (nginx's \$connection):"
-awk -v n="$runs" '{ kind = $3 ~ /^\/lobby\// ? "lobby content" : "update check"; r[kind]++; if (!((kind, $1) in seen)) { seen[kind, $1] = 1; c[kind]++ } }
-  END { for (k in r) printf "  %-13s %.1f requests on %.1f connections\n", k, r[k] / n, c[k] / n }' "$D/access.log"
+echo "requests per start, the connections they came on (nginx's \$connection) and the bytes sent:"
+awk -v n="$runs" '{ kind = $3 ~ /^\/lobby\// ? "lobby content" : "update check"; r[kind]++; b[kind] += $NF
+    if ($(NF-1) == 304) u[kind]++
+    if (!((kind, $1) in seen)) { seen[kind, $1] = 1; c[kind]++ }
+    if (!($1 in any)) { any[$1] = 1; all++ }; bytes += $NF }
+  END { for (k in r) printf "  %-13s %.1f requests (%.1f unchanged, 304) on %.1f connections, %.1f KiB\n", k, r[k] / n, u[k] / n, c[k] / n, b[k] / n / 1024
+        printf "  in all        %.1f connections, %.1f KiB\n", all / n, bytes / n / 1024 }' "$D/access.log"
 if diff "$D/before.txt" "$D/after.txt" >"$D/changed.txt"; then
   echo "nothing changed in the game folder and the XDG folders"
 else

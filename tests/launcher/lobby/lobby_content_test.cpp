@@ -209,9 +209,10 @@ TEST_F(LobbyContentTest, ReadBulletinHoldsItsLinesOrTellsItIsMissing) {
   EXPECT_NE(Log().find("more than a bulletin may hold; not shown"), std::string::npos) << Log();
 }
 
-// Every source on a server that accepts and never answers: all sixty
-// requests are open at the same moment, so the whole fetch takes one wait;
-// each ends as a time-out, logged.
+// Every source on a server that accepts and never answers: the server gets
+// as many requests at once as it may have connections, the other sources
+// wait for one within the same wait, so the whole fetch takes one wait; each
+// of the sixty ends as a time-out, logged.
 TEST_F(LobbyContentTest, ASilentServerHoldsTheFetchOneWaitAtMost) {
   HostileServer silent("silent");
   ASSERT_TRUE(silent.running());
@@ -220,8 +221,8 @@ TEST_F(LobbyContentTest, ASilentServerHoldsTheFetchOneWaitAtMost) {
   lobby_.SetTimeLimits({60000, 3000});
   Fetch(values, kStartLobbyGroups);
   EXPECT_EQ(results_, std::vector<int>(4, 10));
-  EXPECT_EQ(silent.Requests(), 60);
-  EXPECT_EQ(silent.MostOpen(), 60) << silent.Log();
+  EXPECT_EQ(silent.Requests(), CINetDownLoadGroup::kMaxHostConnections);
+  EXPECT_EQ(silent.MostOpen(), CINetDownLoadGroup::kMaxHostConnections) << silent.Log();
   EXPECT_EQ(Count(Log(), kFailedWith + "10\r\n"), 60u) << Log();
   EXPECT_EQ(statuses_, (std::vector<std::string>{"DOWNLOAD_BULLETIN", "DOWNLOAD_lobbylayout",
                                                  "DOWNLOAD_ShopRecommend", "DOWNLOAD_ActivityList"}));

@@ -101,8 +101,9 @@ class PatchDlgLobbyTest : public ::testing::Test {
 
 // Every source on a server that accepts and never answers. The window's
 // start does not wait for them: the window shows with the first group's text
-// while all sixty requests are open at once, and once their one wait is over
-// the bulletin is read and the check runs.
+// while the requests are open (as many at once as the server may have
+// connections), and once their one wait is over the bulletin is read and the
+// check runs.
 TEST_F(PatchDlgLobbyTest, ASilentLobbyServerShowsTheWindowAndHoldsTheStartOneWait) {
   testing_support::HostileServer silent("silent");
   ASSERT_TRUE(silent.running());
@@ -125,8 +126,8 @@ TEST_F(PatchDlgLobbyTest, ASilentLobbyServerShowsTheWindowAndHoldsTheStartOneWai
   EXPECT_LT(view_.Find("status activities"), box) << "the bulletin is read after the downloads";
   EXPECT_LT(box, error) << "and before the check";
   EXPECT_LT(error, events.size());
-  EXPECT_EQ(silent.Requests(), 60);
-  EXPECT_EQ(silent.MostOpen(), 60) << silent.Log();
+  EXPECT_EQ(silent.Requests(), CINetDownLoadGroup::kMaxHostConnections);
+  EXPECT_EQ(silent.MostOpen(), CINetDownLoadGroup::kMaxHostConnections) << silent.Log();
 }
 
 // The player closes the window while the lobby still loads: the downloads
@@ -137,7 +138,8 @@ TEST_F(PatchDlgLobbyTest, ClosingTheWindowStopsTheLobbyDownloads) {
   lobby_test::PointEverySourceAt(layout_.values, [&](const std::string& path) { return silent.Url(path); });
   settings_.lobbyTimeLimits = {600000, 600000};
   Start();
-  ASSERT_TRUE(platform::PumpMessagesUntil([&] { return silent.Requests() == 60; }, 60000));
+  ASSERT_TRUE(platform::PumpMessagesUntil(
+      [&] { return silent.Requests() == CINetDownLoadGroup::kMaxHostConnections; }, 60000));
   platform::SendMessage(dlg_->Window(), platform::WM_CLOSE, 0, 0);
   EXPECT_TRUE(dlg_->IsClosed());
   auto gone = std::async(std::launch::async, [&] { dlg_.reset(); });

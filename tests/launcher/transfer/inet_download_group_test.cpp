@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -28,6 +29,7 @@ class InetDownloadGroup : public ::testing::Test {
  protected:
   void SetUp() override { dir_.Enter(); }
   TempDir dir_;
+  size_t seen_ = 0;  // access log lines read so far
 };
 
 TEST_F(InetDownloadGroup, EachItemEndsAsItsSingleDownloadWould) {
@@ -73,10 +75,12 @@ TEST_F(InetDownloadGroup, EachItemEndsAsItsSingleDownloadWould) {
   }
 }
 
-// A server that accepts and never answers, for every item: all requests are
-// open at the same moment, and the group ends by its one wait or by the
-// library's time-out, never one after another.
-TEST_F(InetDownloadGroup, SilentServerHasEveryRequestInFlightAtOnce) {
+// A server that accepts and never answers, for every item: as many requests
+// as a server may have connections are open at the same moment, the rest
+// wait for one, and the group ends by its one wait or by the library's
+// time-out, which counts for a waiting request too: never one after another.
+TEST_F(InetDownloadGroup, SilentServerHasTheConnectionsAServerMayHaveInFlight) {
+  constexpr size_t kItems = 2 * CINetDownLoadGroup::kMaxHostConnections;
   struct Row {
     const char* name;
     uint32_t transferMs;
@@ -86,7 +90,6 @@ TEST_F(InetDownloadGroup, SilentServerHasEveryRequestInFlightAtOnce) {
       {"the group's wait ends first", 60000, 3000, 10},
       {"the library's time-out ends first", 3000, 60000, 0x12C},
   };
-  constexpr size_t kItems = 24;
   for (const Row& row : rows) {
     HostileServer silent("silent");
     ASSERT_TRUE(silent.running());
@@ -99,11 +102,72 @@ TEST_F(InetDownloadGroup, SilentServerHasEveryRequestInFlightAtOnce) {
     group.SetTimeLimits(row.transferMs, row.waitMs);
     const std::vector<int> results = group.Download(items);
     EXPECT_EQ(results, std::vector<int>(kItems, row.result)) << row.name;
-    EXPECT_EQ(silent.Requests(), static_cast<int>(kItems)) << row.name;
-    EXPECT_EQ(silent.MostOpen(), static_cast<int>(kItems)) << row.name << "\n" << silent.Log();
+    EXPECT_EQ(silent.Requests(), static_cast<int>(CINetDownLoadGroup::kMaxHostConnections)) << row.name;
+    EXPECT_EQ(silent.MostOpen(), static_cast<int>(CINetDownLoadGroup::kMaxHostConnections))
+        << row.name << "\n"
+        << silent.Log();
     for (size_t i = 0; i < kItems; ++i)
       EXPECT_EQ(ReadFile(dir_ / ("out" + std::to_string(i) + ".bin")), kOldContents) << row.name;
   }
+}
+
+// Copies fetched at every start: the first fetch writes them with the
+// server's validators beside them; after that, an unchanged file costs a
+// 304 and keeps its copy, a changed one, or a copy changed here, comes whole.
+TEST_F(InetDownloadGroup, AKeptCopyIsFetchedAgainOnlyWhenItChanged) {
+  NginxServer server;
+  constexpr int kFiles = 6;
+  std::vector<CINetDownLoadGroup::Item> items;
+  for (int i = 0; i < kFiles; ++i) {
+    server.Put("lobby/f" + std::to_string(i), "content " + std::to_string(i));
+    items.push_back(
+        {server.Url("/lobby/f" + std::to_string(i)), "Lobby\\f" + std::to_string(i), 0xFFFFFFFF, true});
+  }
+  // The statuses of the next kFiles requests in the log, in its order; nginx
+  // writes a line once its answer is out, so it may come a moment later.
+  const auto statuses = [&] {
+    std::vector<std::string> all;
+    for (int attempt = 0; attempt < 200 && all.size() < seen_ + kFiles; ++attempt) {
+      if (attempt > 0) platform::SleepMs(10);
+      all.clear();
+      const std::string log = server.AccessLog();
+      for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = log.substr(start, end - start);
+        const size_t quote = line.find("\" ");
+        if (quote != std::string::npos) all.push_back(line.substr(quote + 2, 3));
+      }
+    }
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
+    return fresh;
+  };
+  CINetDownLoadGroup group;
+  ASSERT_EQ(group.Download(items), std::vector<int>(kFiles, 0));
+  EXPECT_EQ(statuses(), std::vector<std::string>(kFiles, "200"));
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(ReadFile(dir_ / ("Lobby/f" + std::to_string(i))), "content " + std::to_string(i));
+    EXPECT_NE(ReadFile(dir_ / ("Lobby/f" + std::to_string(i) + ".validators")).find("etag \""),
+              std::string::npos);
+  }
+
+  ASSERT_EQ(group.Download(items), std::vector<int>(kFiles, 0));
+  EXPECT_EQ(statuses(), std::vector<std::string>(kFiles, "304"));
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(ReadFile(dir_ / ("Lobby/f" + std::to_string(i))), "content " + std::to_string(i));
+
+  server.Put("lobby/f1", "content 1, changed on the server");
+  WriteFile(dir_ / "Lobby/f4", "changed here");
+  ASSERT_EQ(group.Download(items), std::vector<int>(kFiles, 0));
+  std::vector<std::string> got = statuses();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"200", "200", "304", "304", "304", "304"}));
+  EXPECT_EQ(ReadFile(dir_ / "Lobby/f1"), "content 1, changed on the server");
+  EXPECT_EQ(ReadFile(dir_ / "Lobby/f4"), "content 4");
+
+  // Without the mark, a copy is fetched whole as before.
+  for (auto& item : items) item.revalidate = false;
+  ASSERT_EQ(group.Download(items), std::vector<int>(kFiles, 0));
+  EXPECT_EQ(statuses(), std::vector<std::string>(kFiles, "200"));
 }
 
 // Stopped from another thread (the window closing), a group with a long wait
