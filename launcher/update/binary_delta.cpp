@@ -49,6 +49,10 @@ std::optional<std::string> Make(std::string_view base, std::string_view target, 
       !Set(c.get(), ZSTD_c_checksumFlag, 1) ||
       ZSTD_isError(ZSTD_CCtx_refPrefix(c.get(), base.data(), base.size())))
     return std::nullopt;
+  // One worker: the library's threaded path finds the old content's long
+  // matches that its single-threaded one misses (on a 24 MiB pack of records,
+  // a fifth of the bytes). Where the library has no threads it stays as is.
+  Set(c.get(), ZSTD_c_nbWorkers, 1);
   std::string delta(ZSTD_compressBound(target.size()), '\0');
   const size_t written = ZSTD_compress2(c.get(), delta.data(), delta.size(), target.data(), target.size());
   if (ZSTD_isError(written)) return std::nullopt;
