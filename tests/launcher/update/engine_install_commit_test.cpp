@@ -237,8 +237,9 @@ TEST_P(CommitTest, CommitsWhatTheRulesAllow) {
 INSTANTIATE_TEST_SUITE_P(Rows, CommitTest, ::testing::ValuesIn(kCommitCases),
                          [](const ::testing::TestParamInfo<CommitCase>& info) { return info.param.name; });
 
-// Failures that end the stage with LM_INSTALL_FAILED: nothing is committed,
-// and what the installer wrote before stays written.
+// Failures that end the stage with LM_INSTALL_FAILED: nothing is committed.
+// A file that cannot be placed is known before the first write, so the pack
+// keeps its old entries; what was written before a later failure stays.
 struct FailureCase {
   const char* name;
   std::function<void()> arrange;
@@ -254,7 +255,7 @@ const FailureCase kFailureCases[] = {
        PutDownloads({{"data\\new.pak.gz", "brand new"}, {"#bin\\sub.gz", "x"}});
        std::filesystem::create_directory("sub");
      },
-     true},
+     false},
     {"DownloadListMissing", [] { std::filesystem::remove("LauncherCfg/PatchTemp/TmpDownloadList.xml"); },
      false},
     {"DownloadListBroken", [] { WriteFile("LauncherCfg/PatchTemp/TmpDownloadList.xml", "<Root><File"); },
