@@ -119,7 +119,7 @@ start() {
 # PatchTemp, the lobby content (the bulletin in Config, and Lobby).
 snapshot() {
   find "$game" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -printf '%p %i %s %T@\n' |
-    grep -v -E "^$game/Bin/(log|Lobby|LauncherCfg/PatchTemp)(/| )|^$game/Bin/Config(/Bulletin\.txt)? " | sort
+    grep -v -E "^$game/Bin/(log|Lobby|LauncherCfg/PatchTemp)(/| )|^$game/Bin/Config(/Bulletin\.txt(\.validators)?)? " | sort
 }
 
 echo "first start: installing the release into $game"

@@ -59,10 +59,12 @@ std::string NativeBelow(const std::string& root, std::string listName) {
   return platform::ToNativePath(platform::FromNativePath(root) + "\\" + listName);
 }
 
-// Files the launcher keeps in the game folder besides the installed ones.
+// Files the launcher keeps in the game folder besides the installed ones (the
+// lobby copies with what the server said of them).
 bool IsLauncherOwnFile(const std::string& relative) {
   static const std::regex kOwn(
-      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|7z\\.exe|Config/Bulletin\\.txt|config/serverlist\\.ini|Lobby/"
+      "Bin/(Data[1-3]?\\.vsk|log/.*|tally\\.dll|7z\\.exe|Config/Bulletin\\.txt(\\.validators)?|config/"
+      "serverlist\\.ini|Lobby/"
       ".*|LauncherCfg/"
       "(NewUpdateCfg\\.xml|ClientFileList\\.xml|LauncherFileList\\.xml"
       "|PatchTemp/([^/]*\\.(log|err)|NewUpdateCfg\\.xml)))",
