@@ -23,6 +23,12 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 using namespace installer_test;
 
+std::string Md5Of(const std::string& bytes) {
+  CMd5 digest;
+  digest.Update(bytes.data(), bytes.size());
+  return digest.FinalHex();
+}
+
 TEST_F(InstallerTest, InstallsPackAndLooseFilesInListOrder) {
   const std::string icon = Noise(5000, 1) + std::string(3000, 'i');
   const std::string tool =
@@ -207,11 +213,6 @@ TEST_F(InstallerTest, BadStreamsFailWithoutTouchingTheOldFile) {
 // Signed releases: each item must hold the content its verified list names
 // before anything of it is written; the run ends at the first that does not.
 TEST_F(InstallerTest, ExpectedContentIsCheckedBeforeAnItemIsWritten) {
-  const auto md5 = [](const std::string& bytes) {
-    CMd5 digest;
-    digest.Update(bytes.data(), bytes.size());
-    return digest.FinalHex();
-  };
   const struct {
     const char* what;
     std::string content;  // of bin/keep.txt's update file
@@ -229,7 +230,7 @@ TEST_F(InstallerTest, ExpectedContentIsCheckedBeforeAnItemIsWritten) {
     WriteFile("keep.txt", "old");
     PutUpdate("bin/keep.txt", r.content);
     std::map<std::string, std::string> expected;
-    if (r.listed) expected["#bin\\keep.txt.gz"] = md5(r.listed);
+    if (r.listed) expected["#bin\\keep.txt.gz"] = Md5Of(r.listed);
     CPackageInstaller installer;
     Prepare(installer);
     installer.ExpectContent(expected);
@@ -289,11 +290,6 @@ TEST_F(InstallerTest, EntryNoPackCanTakeRefusesTheInstall) {
 // refused whole: the pack entries and loose files listed before the item
 // that cannot be placed keep their old content, and no stale mark is set.
 TEST_F(InstallerTest, AnInstallThatCannotFinishWritesNothing) {
-  const auto md5 = [](const std::string& bytes) {
-    CMd5 digest;
-    digest.Update(bytes.data(), bytes.size());
-    return digest.FinalHex();
-  };
   const struct {
     const char* what;
     const char* item;  // listed last
@@ -335,10 +331,10 @@ TEST_F(InstallerTest, AnInstallThatCannotFinishWritesNothing) {
     boxes_.clear();
     Prepare(installer);
     if (r.signedRelease) {
-      installer.ExpectContent({{"data\\a.gz", md5(Noise(4000, 1))},
-                               {"data\\b.gz", md5("new entry")},
-                               {"#bin\\keep.txt.gz", md5("new keep")},
-                               {r.item, md5("other last")}});
+      installer.ExpectContent({{"data\\a.gz", Md5Of(Noise(4000, 1))},
+                               {"data\\b.gz", Md5Of("new entry")},
+                               {"#bin\\keep.txt.gz", Md5Of("new keep")},
+                               {r.item, Md5Of("other last")}});
     }
     EXPECT_FALSE(installer.InstallFiles(items));
 
