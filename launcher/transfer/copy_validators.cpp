@@ -26,19 +26,21 @@ bool TakeLine(const std::string& line, const char* key, std::string& value) {
   return true;
 }
 
-}  // namespace
-
-std::string ValidatorsPath(const std::string& copyPath) {
-  std::string path = copyPath + kSuffix;
+// Copies are named as their downloads write them, with either separator.
+std::string Backslashed(std::string path) {
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
   return path;
 }
 
+}  // namespace
+
+std::string ValidatorsPath(const std::string& copyPath) { return Backslashed(copyPath) + kSuffix; }
+
 std::optional<CopyValidators> ReadValidators(const std::string& copyPath) {
   std::string text;
-  const std::string copy = ValidatorsPath(copyPath).substr(0, copyPath.size());
+  const std::string copy = Backslashed(copyPath);
   if (!platform::fs::IsFile(copy) ||
       !platform::fs::ReadWholeFile(ValidatorsPath(copyPath), text, kMaxFileBytes))
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "common/launcher_log.h"
 #include "launcher/transfer/copy_validators.h"
 #include "launcher/transfer/url_for_log.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -113,6 +114,11 @@ std::vector<int> CINetDownLoadGroup::Download(const std::vector<Item>& items,
 int CINetDownLoadGroup::Complete(const Item& item, CINetDownLoad& download, bool conditional) {
   constexpr uint32_t kNotModified = 304;
   if (conditional && download.LastAnswer() == kNotModified) return CINetDownLoad::kOk;
+  // The copy is about to be replaced: validators of the old one must not
+  // outlive it, should the writing be cut off.
+  constexpr uint32_t kOk = 200;
+  if (item.revalidate && download.LastAnswer() == kOk)
+    platform::fs::DeleteFile(ValidatorsPath(item.localPath));
   uint32_t size = 0;
   const int result = download.Finish(item.localPath.c_str(), &size);
   if (item.revalidate && result == CINetDownLoad::kOk && !download.tooLarge_) {

@@ -149,7 +149,7 @@ class Publication {
     // offline package carries the statement.
     const bool built = KeepPrevious(error) && WriteFiles(error) && WriteLists(error) && WriteDeltas(error) &&
                        WriteConfigs(error) && WriteServerList(error) && WriteFull(error) &&
-                       WriteStatement(error) && WritePackage(error) && PutInPlace(error) && StoreBases(error);
+                       WriteStatement(error) && WritePackage(error) && PutInPlace(error) && StoreBases();
     platform::fs::DeleteTree(staging_);
     return built;
   }
@@ -327,8 +327,10 @@ class Publication {
   std::string StoreDir() const { return options_.outDir + "\\" + delta_publish::kStoreName + "\\"; }
 
   // After the tree is in place: this release's contents join the store,
-  // which keeps what the next publication's K releases before it hold.
-  bool StoreBases(std::string& error) {
+  // which keeps what the next publication's K releases before it hold. The
+  // release is published by then, so a store that cannot keep them is a
+  // warning (the next publication has fewer bases), not a failure.
+  bool StoreBases() {
     if (options_.deltas <= 0) return true;
     const std::string tree = options_.outDir + "\\" + published::kTreeName + "\\";
     std::vector<std::pair<std::string, std::string>> contents;
@@ -337,7 +339,11 @@ class Publication {
       contents.emplace_back(file.md5, tree + servedPaths_.at(file.listName));
       keep.insert(file.md5);
     }
-    if (!delta_publish::AddToStore(StoreDir(), contents, error)) return false;
+    std::string why;
+    if (!delta_publish::AddToStore(StoreDir(), contents, why)) {
+      summary_.warnings.push_back(why + ": the next publication has no delta from this release's files");
+      return true;
+    }
     const size_t earlierKept = std::min(earlier_.size(), static_cast<size_t>(options_.deltas - 1));
     for (size_t i = 0; i < earlierKept; ++i) {
       for (const auto& [name, entry] : earlier_[i]) keep.insert(entry.md5);
