@@ -260,7 +260,10 @@ bool ReleaseScenario::WaitLaunchersGone() {
   while (launcher_.WaitForExit(100, &code) == platform::Process::Wait::TimedOut &&
          std::chrono::steady_clock::now() < deadline) {
   }
-  while (!UpdaterProcesses(Bin()).empty() && std::chrono::steady_clock::now() < deadline) {
+  // A launcher that restarts itself leaves a moment with none running: gone
+  // means none for a quarter of a second.
+  for (int quiet = 0; quiet < 5 && std::chrono::steady_clock::now() < deadline;) {
+    quiet = UpdaterProcesses(Bin()).empty() ? quiet + 1 : 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   const std::vector<int> left = UpdaterProcesses(Bin());
