@@ -23,6 +23,12 @@ inline constexpr char kWindowTitle[] = "Fetcher.exe";
 inline constexpr char kDownloadListPath[] = "LauncherCfg\\PatchTemp\\TmpDownloadList.xml";
 // Where the downloaded update files are left.
 inline constexpr char kFileFolder[] = "LauncherCfg\\PatchTemp\\";
+// The release's delta index (delta_index.h), when it publishes one: left
+// here by the launcher before FM_START_DOWNLOAD; without it every file is
+// fetched whole.
+inline constexpr char kDeltaIndexPath[] = "LauncherCfg\\PatchTemp\\DeltaIndex.xml";
+// A delta grows beside the update file it becomes: its path + this suffix.
+inline constexpr char kDeltaPartSuffix[] = ".delta.part";
 
 }  // namespace fetcher
 

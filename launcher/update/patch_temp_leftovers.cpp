@@ -50,6 +50,7 @@ std::set<std::string> UnfinishedDownload(const std::string& launcherFolder) {
     const std::string file = Lower(launcherFolder + fetcher::FetchedFilePath(entry.name));
     kept.insert(file);
     kept.insert(file + kPartSuffix);
+    kept.insert(file + fetcher::kDeltaPartSuffix);
   }
   if (!kept.empty()) kept.insert(Lower(patchTemp + update_paths::kDownloadListName));
   return kept;

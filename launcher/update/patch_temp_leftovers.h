@@ -1,7 +1,7 @@
 // What earlier runs left in "PatchTemp", removed when the next run starts.
 // A run's files there serve that run only, except an unfinished client
 // download: its download list and the files it names that are not yet
-// installed (whole or as the downloader's ".part") let the next run resume
+// installed (whole, or as the downloader's ".part" or ".delta.part") let the next run resume
 // instead of fetching them again. Logs, error logs and "NewIncCfg.xml" stay,
 // as after the clean-up.
 #pragma once

@@ -88,6 +88,8 @@ class CUpdateModule {
   static void ProbeUpdateCfgThread();
   static void FetchClientListThread();
   static void BuildDownloadListThread();
+  // Leaves the release's delta index for the downloader, when it has one.
+  void FetchDeltaIndex();
   void NotifyDownloader();
   // Package mode: the package's update files go where the downloader looks.
   void PlacePackagedFiles();

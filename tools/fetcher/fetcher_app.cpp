@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/message_loop.h"
 #include "platform/path.h"
+#include "tools/fetcher/delta_choice.h"
 #include "tools/fetcher/fetch_list.h"
 #include "tools/fetcher/fetcher_log.h"
 #include "tools/fetcher/fetcher_settings.h"
@@ -155,7 +156,7 @@ void FetcherApp::Download() {
   TransferSession::Options options;
   options.speedLimitBytes = settings.speedLimitKiB * 1024;
   options.pace = settings.pace;
-  TransferSession session(list, options, *reporter_);
+  TransferSession session(list, options, *reporter_, ChooseDeltasFromFiles(list, std::string()));
   {
     std::lock_guard<std::mutex> lock(sessionMutex_);
     if (stopRequested_) return;
@@ -164,7 +165,8 @@ void FetcherApp::Download() {
   reporter_->Message(FM_DOWNLOAD_STARTED);
   bool leftovers = false;
   for (const FetchItem& item : list.items)
-    leftovers = leftovers || platform::fs::Exists(item.target) || platform::fs::Exists(item.part);
+    leftovers = leftovers || platform::fs::Exists(item.target) || platform::fs::Exists(item.part) ||
+                platform::fs::Exists(item.target + fetcher::kDeltaPartSuffix);
   if (leftovers) reporter_->Message(FM_RESUME_CHECK);
   if (list.refused > 0) FetcherLog("%zu entries of the list refused", list.refused);
 

@@ -30,9 +30,10 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 struct TransferSession::Job {
-  enum class State { kPending, kChecking, kTransferring, kVerifying, kSettled };
+  enum class State { kPending, kChecking, kTransferring, kVerifying, kApplying, kSettled };
   TransferSession* session = nullptr;
   const FetchItem* item = nullptr;
+  const DeltaSource* delta = nullptr;  // fetched as this delta until it fails
   size_t index = 0;
   State state = State::kPending;
   uint64_t notBeforeMs = 0;
@@ -54,10 +55,20 @@ struct TransferSession::Job {
   bool paused = false;
   bool http = false;
   long status = 0;
+
+  // What the current transfer fetches, and where it grows.
+  const std::string& Url() const { return delta ? delta->url : item->url; }
+  const std::string& Part() const { return delta ? delta->part : item->part; }
 };
 
-TransferSession::TransferSession(const FetchList& list, Options options, Reporter& reporter)
-    : list_(list), options_(options), reporter_(reporter), limit_(options.speedLimitBytes) {
+TransferSession::TransferSession(const FetchList& list, Options options, Reporter& reporter,
+                                 std::vector<std::optional<DeltaSource>> deltas, std::string launcherFolder)
+    : list_(list),
+      deltas_(std::move(deltas)),
+      launcherFolder_(std::move(launcherFolder)),
+      options_(options),
+      reporter_(reporter),
+      limit_(options.speedLimitBytes) {
   multi_ = curl_multi_init();
   if (multi_) {
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options_.maxTransfers));
@@ -68,6 +79,7 @@ TransferSession::TransferSession(const FetchList& list, Options options, Reporte
     job->session = this;
     job->item = &list_.items[i];
     job->index = i;
+    if (i < deltas_.size() && deltas_[i]) job->delta = &*deltas_[i];
     jobs_.push_back(std::move(job));
     pending_.push_back(i);
   }
@@ -100,6 +112,12 @@ TransferSession::End TransferSession::Run() {
   const size_t verifiers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
   verify_ = std::make_unique<VerifyWorker>([this] { curl_multi_wakeup(multi_); }, verifiers,
                                            options_.wholeVerifyBytes);
+  size_t deltas = 0;
+  for (const auto& job : jobs_) deltas += job->delta ? 1 : 0;
+  if (deltas > 0) {
+    deltaWorker_ = std::make_unique<DeltaWorker>([this] { curl_multi_wakeup(multi_); }, launcherFolder_);
+    FetcherLog("%zu of the files come as deltas from their installed contents", deltas);
+  }
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
              list_.baseUrl.c_str(), options_.maxTransfers,
              static_cast<unsigned long long>(options_.speedLimitBytes));
@@ -120,6 +138,8 @@ TransferSession::End TransferSession::Run() {
       if (job) OnTransferDone(*job, rc);
     }
     for (const VerifyWorker::Outcome& outcome : verify_->TakeOutcomes()) OnVerified(outcome);
+    if (deltaWorker_)
+      for (const DeltaWorker::Outcome& outcome : deltaWorker_->TakeOutcomes()) OnApplied(outcome);
     SendProgress(NowMs(), false);
     if (stop_ || settled_ == jobs_.size()) break;
     Unpause(NowMs());
@@ -142,7 +162,10 @@ TransferSession::End TransferSession::Run() {
   }
   SendProgress(NowMs(), true);
   if (verify_) verify_->Stop();
-  FetcherLog("finished: %llu bytes received, %s", static_cast<unsigned long long>(received_),
+  if (deltaWorker_) deltaWorker_->Stop();
+  FetcherLog("finished: %llu bytes received, %zu files (%llu bytes) built from deltas, %s",
+             static_cast<unsigned long long>(received_), fromDeltas_,
+             static_cast<unsigned long long>(deltaBytes_),
              anyFailed_ ? "some files failed" : "every file verified");
   return anyFailed_ ? End::kSomeFailed : End::kAllFetched;
 }
@@ -156,6 +179,7 @@ void TransferSession::Teardown() {
     job->file.Close();
   }
   if (verify_) verify_->Stop();
+  if (deltaWorker_) deltaWorker_->Stop();
 }
 
 void TransferSession::StartReady(uint64_t now) {
@@ -186,6 +210,9 @@ void TransferSession::Start(Job& job) {
     verify_->CheckFile(job.token, job.item->md5, job.item->target);
     return;
   }
+  // An earlier run that had given up the delta left the whole file growing.
+  if (job.delta && platform::fs::IsFile(job.item->part) && !platform::fs::IsFile(job.delta->part))
+    job.delta = nullptr;
   StartTransfer(job);
 }
 
@@ -194,11 +221,12 @@ void TransferSession::StartTransfer(Job& job) {
   job.state = Job::State::kTransferring;
   job.begun = job.refused = job.overrun = job.misplaced = job.writeFailed = job.paused = job.http = false;
   job.status = 0;
-  job.most = MostUpdateFileBytes(item.size);
-  const std::string folder = FolderOf(item.part);
+  job.most = job.delta ? job.delta->entry.deltaSize : MostUpdateFileBytes(item.size);
+  const std::string& part = job.Part();
+  const std::string folder = FolderOf(part);
   if ((!folder.empty() && !platform::fs::CreateDirs(folder)) ||
-      !job.file.Open(item.part, platform::fs::File::Mode::Create) || !job.file.SeekToEnd()) {
-    FetcherLog("cannot write \"%s\"", item.part.c_str());
+      !job.file.Open(part, platform::fs::File::Mode::Create) || !job.file.SeekToEnd()) {
+    FetcherLog("cannot write \"%s\"", part.c_str());
     job.file.Close();
     --active_;
     Settle(job, false, FM_FILE_FAILED);
@@ -207,7 +235,7 @@ void TransferSession::StartTransfer(Job& job) {
   job.offset = static_cast<uint64_t>(std::max<int64_t>(job.file.Tell(), 0));
   if (job.offset > job.most) {
     // Left by a server that did not stop: none of it is worth resuming.
-    FetcherLog("\"%s\" holds %llu bytes, more than its entry allows; starting again", item.part.c_str(),
+    FetcherLog("\"%s\" holds %llu bytes, more than its entry allows; starting again", part.c_str(),
                static_cast<unsigned long long>(job.offset));
     job.file.Truncate(0);
     job.file.Seek(0);
@@ -217,7 +245,7 @@ void TransferSession::StartTransfer(Job& job) {
   SetCounted(job, job.offset);
   reporter_.FileName(FM_FILE_STARTED, item.downloadName);
   if (job.offset > 0)
-    FetcherLog("resuming \"%s\" at %llu", item.downloadName.c_str(),
+    FetcherLog("resuming \"%s\"%s at %llu", item.downloadName.c_str(), job.delta ? "'s delta" : "",
                static_cast<unsigned long long>(job.offset));
 
   CURL* easy = nullptr;
@@ -229,7 +257,7 @@ void TransferSession::StartTransfer(Job& job) {
     easy = curl_easy_init();
   }
   job.easy = easy;
-  curl_easy_setopt(easy, CURLOPT_URL, item.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, job.Url().c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferSession::WriteCallback);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
@@ -282,7 +310,7 @@ bool TransferSession::AnswerFits(Job& job) {
     uint64_t start = 0;
     if (curl_easy_header(job.easy, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK ||
         !ContentRangeStart(range->value, start) || start != job.offset) {
-      FetcherLog("\"%s\": asked from byte %llu, answered with range \"%s\"", job.item->url.c_str(),
+      FetcherLog("\"%s\": asked from byte %llu, answered with range \"%s\"", job.Url().c_str(),
                  static_cast<unsigned long long>(job.offset), range ? range->value : "");
       job.misplaced = true;
       return false;
@@ -291,7 +319,7 @@ bool TransferSession::AnswerFits(Job& job) {
   curl_off_t length = -1;
   curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0 && job.offset + static_cast<uint64_t>(length) > job.most) {
-    FetcherLog("\"%s\": %lld bytes announced, the entry allows %llu", job.item->url.c_str(),
+    FetcherLog("\"%s\": %lld bytes announced, the entry allows %llu", job.Url().c_str(),
                static_cast<long long>(length), static_cast<unsigned long long>(job.most));
     job.overrun = true;
     return false;
@@ -322,7 +350,7 @@ size_t TransferSession::Write(Job& job, const char* data, size_t size) {
     return CURL_WRITEFUNC_PAUSE;
   }
   if (job.held + size > job.most) {
-    FetcherLog("\"%s\": the answer goes on past the %llu bytes the entry allows", job.item->url.c_str(),
+    FetcherLog("\"%s\": the answer goes on past the %llu bytes the entry allows", job.Url().c_str(),
                static_cast<unsigned long long>(job.most));
     job.overrun = true;
     return 0;
@@ -359,51 +387,99 @@ void TransferSession::OnTransferDone(Job& job, int curlResult) {
   job.paused = false;
   const bool closed = job.file.Close();
   const auto rc = static_cast<CURLcode>(curlResult);
+  const std::string& part = job.Part();
+  const std::string& url = job.Url();
+  --active_;
 
   if (job.writeFailed || !closed) {
-    FetcherLog("writing \"%s\" failed", item.part.c_str());
-    --active_;
+    FetcherLog("writing \"%s\" failed", part.c_str());
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
   if (job.overrun) {
     // A server that sends more than the file will do so again: no retry, and
     // nothing of it is kept.
-    --active_;
-    platform::fs::DeleteFile(item.part);
+    platform::fs::DeleteFile(part);
     SetCounted(job, 0);
+    if (job.delta) {
+      FetchWhole(job, "the server sent more than the delta");
+      return;
+    }
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
   if (rc == CURLE_OK && !job.refused &&
       (!job.http || job.status == 200 || job.status == 206 || (job.status == 416 && job.offset > 0))) {
     // Also without a body: an empty file, or (416) a partial file that is already whole.
-    job.state = Job::State::kVerifying;
     job.token = nextToken_++;
-    --active_;
+    if (job.delta) {
+      job.state = Job::State::kApplying;
+      deltaWorker_->Apply(job.token, *job.delta, item);
+      return;
+    }
+    job.state = Job::State::kVerifying;
     verify_->CheckFile(job.token, item.md5, item.part);
     return;
   }
-  --active_;
   if (job.refused || (job.http && job.status >= 400)) {
-    FetcherLog("\"%s\": the server answered %ld", item.url.c_str(), job.status);
-    if (job.offset == 0) platform::fs::DeleteFile(item.part);  // nothing of it to resume
+    FetcherLog("\"%s\": the server answered %ld", url.c_str(), job.status);
+    if (job.offset == 0) platform::fs::DeleteFile(part);  // nothing of it to resume
+    if (job.delta) {
+      FetchWhole(job, "the server does not have it");
+      return;
+    }
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
   if (rc == CURLE_RANGE_ERROR || job.misplaced) {
-    FetcherLog("\"%s\": the server cannot resume; fetching it whole", item.url.c_str());
-    platform::fs::DeleteFile(item.part);
+    FetcherLog("\"%s\": the server cannot resume; fetching it whole", url.c_str());
+    platform::fs::DeleteFile(part);
     SetCounted(job, 0);
   }
   ++job.networkFailures;
-  FetcherLog("\"%s\": %s (attempt %d of %d)", item.url.c_str(), curl_easy_strerror(rc), job.networkFailures,
+  FetcherLog("\"%s\": %s (attempt %d of %d)", url.c_str(), curl_easy_strerror(rc), job.networkFailures,
              kTransferAttempts);
   if (job.networkFailures >= kTransferAttempts) {
+    if (job.delta) {
+      FetchWhole(job, "its transfers failed");
+      return;
+    }
     Settle(job, false, FM_FILE_FAILED);
     return;
   }
   Retry(job, 500u * static_cast<uint64_t>(job.networkFailures));
+}
+
+void TransferSession::FetchWhole(Job& job, const char* why) {
+  FetcherLog("\"%s\": no delta (%s); fetching the whole file", job.item->downloadName.c_str(), why);
+  platform::fs::DeleteFile(job.delta->part);
+  SetCounted(job, 0);
+  job.delta = nullptr;
+  job.networkFailures = 0;
+  Retry(job, 0);
+}
+
+void TransferSession::OnApplied(const DeltaWorker::Outcome& outcome) {
+  Job* found = nullptr;
+  for (auto& job : jobs_) {
+    if (job->token == outcome.token && job->state == Job::State::kApplying) {
+      found = job.get();
+      break;
+    }
+  }
+  if (!found) return;
+  Job& job = *found;
+  if (outcome.result != DeltaApplied::kOk) {
+    FetchWhole(job, Describe(outcome.result));
+    return;
+  }
+  platform::fs::DeleteFile(job.delta->part);
+  FetcherLog("\"%s\" built from a delta of %u bytes", job.item->downloadName.c_str(),
+             static_cast<unsigned>(job.delta->entry.deltaSize));
+  ++fromDeltas_;
+  deltaBytes_ += outcome.fileBytes;
+  SetCounted(job, outcome.fileBytes);
+  Settle(job, true, FM_MD5_OK);
 }
 
 void TransferSession::Retry(Job& job, uint64_t delayMs) {

@@ -4,8 +4,10 @@
 // only when its content checks out. A partial file is resumed; a finished
 // file from an earlier run is checked and kept. No transfer takes more bytes
 // than its list entry allows, nor goes on slower or longer than its pace
-// (transfer_bounds.h). Reports go to the reporter in the order the launcher
-// expects them.
+// (transfer_bounds.h). A file with a delta (delta_choice.h) is fetched as
+// its delta under the same rules and built by the delta worker; any failure
+// of the delta falls back to the whole file. Reports go to the reporter in
+// the order the launcher expects them.
 #pragma once
 
 #include <curl/curl.h>
@@ -13,11 +15,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tools/fetcher/delta_choice.h"
+#include "tools/fetcher/delta_worker.h"
 #include "tools/fetcher/fetch_list.h"
 #include "tools/fetcher/reporter.h"
 #include "tools/fetcher/speed_limit.h"
@@ -36,7 +41,10 @@ class TransferSession {
   };
   enum class End { kAllFetched, kSomeFailed, kStopped };
 
-  TransferSession(const FetchList& list, Options options, Reporter& reporter);
+  // `deltas`: one choice per item of the list, or empty for none; installed
+  // contents are read below `launcherFolder`.
+  TransferSession(const FetchList& list, Options options, Reporter& reporter,
+                  std::vector<std::optional<DeltaSource>> deltas = {}, std::string launcherFolder = {});
   ~TransferSession();
   TransferSession(const TransferSession&) = delete;
   TransferSession& operator=(const TransferSession&) = delete;
@@ -56,6 +64,8 @@ class TransferSession {
   void StartTransfer(Job& job);
   void OnTransferDone(Job& job, int curlResult);
   void OnVerified(const VerifyWorker::Outcome& outcome);
+  void OnApplied(const DeltaWorker::Outcome& outcome);
+  void FetchWhole(Job& job, const char* why);
   void Settle(Job& job, bool ok, uint32_t failureReport);
   void Retry(Job& job, uint64_t delayMs);
   bool StatusAcceptable(Job& job);
@@ -68,6 +78,8 @@ class TransferSession {
   uint64_t NowMs() const;
 
   FetchList list_;
+  std::vector<std::optional<DeltaSource>> deltas_;
+  std::string launcherFolder_;
   Options options_;
   Reporter& reporter_;
   std::atomic<bool> stop_{false};
@@ -89,4 +101,7 @@ class TransferSession {
   uint64_t lastProgressMs_ = 0;
   bool anyPaused_ = false;
   std::unique_ptr<VerifyWorker> verify_;
+  std::unique_ptr<DeltaWorker> deltaWorker_;
+  size_t fromDeltas_ = 0;
+  uint64_t deltaBytes_ = 0;  // update-file bytes built from deltas
 };

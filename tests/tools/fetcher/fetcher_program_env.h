@@ -48,6 +48,17 @@ inline ServedFile Served(const std::string& name, size_t size, uint32_t seed) {
   return f;
 }
 
+// The statuses of the GET requests for `urlPath` in an nginx access log.
+inline std::vector<std::string> Requests(const std::string& accessLog, const std::string& urlPath) {
+  std::vector<std::string> statuses;
+  const std::string needle = "\"GET " + urlPath + " ";
+  for (size_t at = accessLog.find(needle); at != std::string::npos; at = accessLog.find(needle, at + 1)) {
+    const size_t close = accessLog.find("\" ", at + 1);
+    statuses.push_back(accessLog.substr(close + 2, 3));
+  }
+  return statuses;
+}
+
 class FetcherProgramTest : public ::testing::Test {
  protected:
   FetcherProgramTest() : launcher_(kLauncherTitle) {}

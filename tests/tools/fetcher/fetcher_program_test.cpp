@@ -38,16 +38,8 @@ class FetcherProgram : public fetcher_test::FetcherProgramTest {
     for (const ServedFile& f : files) nginx_.Put(f.urlPath().substr(1), f.file);
   }
 
-  // GET requests nginx logged for `urlPath`, with their statuses.
   std::vector<std::string> Requests(const std::string& urlPath) {
-    std::vector<std::string> statuses;
-    const std::string log = nginx_.AccessLog();
-    const std::string needle = "\"GET " + urlPath + " ";
-    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
-      const size_t close = log.find("\" ", at + 1);
-      statuses.push_back(log.substr(close + 2, 3));
-    }
-    return statuses;
+    return fetcher_test::Requests(nginx_.AccessLog(), urlPath);
   }
 
   testing_support::NginxServer nginx_;

@@ -1,0 +1,63 @@
+// Updates by binary deltas, end to end: releases published with deltas from
+// the two before them, a game folder that skips a release, and the real
+// launcher and downloader building the changed files from what is installed.
+#include <filesystem>
+
+#include "tests/launcher/app/release_scenario.h"
+
+namespace release_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class DeltaUpdateTest : public ReleaseScenario {
+ protected:
+  // The release's big map with a few bytes changed, as a rebuilt level is.
+  static void Touch(const std::string& release, uint32_t seed) {
+    const std::string path = release + "/data/maps/world.map";
+    std::string map = ReadFile(path);
+    for (size_t at = 4096 + seed; at < map.size(); at += map.size() / 4)
+      map[at] = static_cast<char>(~map[at]);
+    WriteFile(path, map);
+  }
+};
+
+TEST_F(DeltaUpdateTest, AFolderTwoReleasesBehindIsBroughtUpToDateByDeltas) {
+  const std::string a = MakeRelease({'A', kVersionA, 1});
+  Publish(a, "--deltas 2");
+  NewGameFolder();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(a, 1);
+
+  // B and C change a little of the map, the game library and a text; the
+  // folder goes from A straight to C.
+  const std::string b = MakeRelease({'D', "2026.12.02.1", 2});
+  Touch(b, 1);
+  Publish(b, "--deltas 2");
+  const std::string c = MakeRelease({'C', "2026.12.03.1", 3});
+  Touch(c, 2);
+  Publish(c, "--deltas 2");
+  const size_t mark = server_.AccessLog().size();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(c, 3);
+
+  const std::string requests = server_.AccessLog().substr(mark);
+  EXPECT_NE(requests.find("/xclient_unpack/bin/launchercfg/deltaindex_3.xml HTTP/1.1\" 200"), kNpos) << requests;
+  // The map came as a delta from A's content, not whole.
+  EXPECT_EQ(requests.find("/xclient_unpack/data/maps/world.map.gz "), kNpos) << requests;
+  const FileList listA = ReadFileList(Published("bin/launchercfg/clientfilelist_1.xml"));
+  const FileList listC = ReadFileList(Published("bin/launchercfg/clientfilelist_3.xml"));
+  const std::string map = "..\\data\\maps\\world.map";
+  const std::string delta = "/xclient_unpack/deltas/" + listC.at(map).md5 + "/" + listA.at(map).md5 + ".zst ";
+  EXPECT_NE(requests.find("GET " + delta), kNpos) << requests;
+  EXPECT_EQ(requests.find("/xclient_unpack/deltas/" + listC.at(map).md5 + "/" +
+                          ReadFileList(Published("bin/launchercfg/clientfilelist_2.xml")).at(map).md5),
+            kNpos)
+      << requests;
+  EXPECT_NE(ModuleLogs().find("delta index of release 3 fetched"), kNpos);
+}
+
+}  // namespace
+}  // namespace release_e2e

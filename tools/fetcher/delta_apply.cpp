@@ -1,0 +1,103 @@
+#include "tools/fetcher/delta_apply.h"
+
+#include <zlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/md5.h"
+#include "launcher/update/binary_delta.h"
+#include "platform/fs.h"
+
+namespace {
+
+namespace fs = platform::fs;
+
+constexpr size_t kChunk = 1 << 20;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return text;
+}
+
+// The size, 4 bytes little-endian, then `content` deflated as the publisher
+// does, written to `path` in pieces.
+bool WriteUpdateFile(const std::string& path, const std::string& content, uint64_t& fileBytes) {
+  fs::File out;
+  if (!out.Open(path, fs::File::Mode::Write)) return false;
+  const auto size = static_cast<uint32_t>(content.size());
+  const unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                   static_cast<unsigned char>(size >> 16),
+                                   static_cast<unsigned char>(size >> 24)};
+  z_stream stream{};
+  if (!out.Write(header, sizeof header) || deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, deflateEnd);
+  std::vector<unsigned char> buffer(kChunk);
+  fileBytes = sizeof header;
+  size_t offset = 0;
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    if (stream.avail_in == 0 && offset < content.size()) {
+      const size_t piece = std::min(kChunk, content.size() - offset);
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data() + offset));
+      stream.avail_in = static_cast<uInt>(piece);
+      offset += piece;
+    }
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    result = deflate(&stream, offset == content.size() ? Z_FINISH : Z_NO_FLUSH);
+    if (result == Z_STREAM_ERROR) return false;
+    const size_t produced = buffer.size() - stream.avail_out;
+    if (produced > 0 && !out.Write(buffer.data(), produced)) return false;
+    fileBytes += produced;
+  }
+  return out.Close();
+}
+
+}  // namespace
+
+const char* Describe(DeltaApplied result) {
+  switch (result) {
+    case DeltaApplied::kOk:
+      return "applied";
+    case DeltaApplied::kDeltaDamaged:
+      return "the delta is not the one the index names";
+    case DeltaApplied::kNoBase:
+      return "its base is not installed";
+    case DeltaApplied::kBaseDamaged:
+      return "the installed content is not its base";
+    case DeltaApplied::kUndecodable:
+      return "the delta does not decode against its base";
+    case DeltaApplied::kWrongContent:
+      return "the delta decodes to other content than the list's";
+    case DeltaApplied::kWriteFailed:
+      return "the update file cannot be written";
+  }
+  return "";
+}
+
+DeltaApplied ApplyDelta(const DeltaSource& source, const FetchItem& item, InstalledContentReader& installed,
+                        uint64_t& fileBytes) {
+  const delta_index::Entry& entry = source.entry;
+  std::string delta;
+  if (!fs::ReadWholeFile(source.part, delta, entry.deltaSize) || delta.size() != entry.deltaSize ||
+      Md5Hex(delta.data(), delta.size()) != entry.deltaMd5) {
+    return DeltaApplied::kDeltaDamaged;
+  }
+  std::string base;
+  if (installed.Read(source.listName, entry.baseSize, base) != InstalledRead::kOk)
+    return DeltaApplied::kNoBase;
+  if (Md5Hex(base.data(), base.size()) != entry.baseMd5) return DeltaApplied::kBaseDamaged;
+  std::string content;
+  if (binary_delta::Apply(base, delta, item.size, content) != binary_delta::Applied::kOk)
+    return DeltaApplied::kUndecodable;
+  base = std::string();
+  delta = std::string();
+  if (Md5Hex(content.data(), content.size()) != Lower(item.md5)) return DeltaApplied::kWrongContent;
+  if (!WriteUpdateFile(item.part, content, fileBytes) || !fs::MoveFile(item.part, item.target)) {
+    fs::DeleteFile(item.part);
+    return DeltaApplied::kWriteFailed;
+  }
+  return DeltaApplied::kOk;
+}
