@@ -47,7 +47,7 @@ TEST_F(PatchTempLeftoversTest, TheDownloadOfFilesNotYetInstalledIsKeptForResumin
        true,
        "old-pack",
        "old-loose",
-       {"TmpDownloadList.xml", "data/maps/world.map.part", "bin/game.dll"}},
+       {"TmpDownloadList.xml", "data/maps/world.map.part", "data/maps/world.map.delta.part", "bin/game.dll"}},
       {"killed after the commit, before the clean-up: all of it goes", true, "new-pack", "new-loose", {}},
       {"killed while installing, the pack file recorded already: the rest stays",
        true,
@@ -58,7 +58,7 @@ TEST_F(PatchTempLeftoversTest, TheDownloadOfFilesNotYetInstalledIsKeptForResumin
        false,
        "",
        "",
-       {"TmpDownloadList.xml", "data/maps/world.map.part", "bin/game.dll"}},
+       {"TmpDownloadList.xml", "data/maps/world.map.part", "data/maps/world.map.delta.part", "bin/game.dll"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -67,8 +67,10 @@ TEST_F(PatchTempLeftoversTest, TheDownloadOfFilesNotYetInstalledIsKeptForResumin
     WriteDownloadListOf("new-pack", "new-loose");
     if (row.installedListReadable) WriteInstalledList(row.installedPack, row.installedLoose);
     WriteFile(std::string(kTemp) + "data/maps/world.map.part", "half a map");
+    WriteFile(std::string(kTemp) + "data/maps/world.map.delta.part", "half a delta");
     WriteFile(std::string(kTemp) + "bin/game.dll", "a whole downloaded file");
     WriteFile(std::string(kTemp) + "TmpClientFileList.xml", "merged list");
+    WriteFile(std::string(kTemp) + "DeltaIndex.xml", "the last run's index");
     // A file of an earlier release's download, no longer listed.
     WriteFile(std::string(kTemp) + "data/old.map.part", "stale");
     platform::fs::SetReadOnly("LauncherCfg\\PatchTemp\\data\\old.map.part", true);
