@@ -213,6 +213,16 @@ void TransferSession::Start(Job& job) {
   // An earlier run that had given up the delta left the whole file growing.
   if (job.delta && platform::fs::IsFile(job.item->part) && !platform::fs::IsFile(job.delta->part))
     job.delta = nullptr;
+  if (job.delta &&
+      platform::fs::FileSize(job.delta->part) == static_cast<int64_t>(job.delta->entry.deltaSize)) {
+    // Whole already (an earlier run fetched it, or a package brought it):
+    // built without asking the server.
+    --active_;
+    job.state = Job::State::kApplying;
+    job.token = nextToken_++;
+    deltaWorker_->Apply(job.token, *job.delta, *job.item);
+    return;
+  }
   StartTransfer(job);
 }
 

@@ -117,8 +117,8 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
 
 // What is installed before the download: one file as a pack entry or loose.
 enum class Where { kPack, kLoose };
-// What goes wrong with the delta.
-enum class Fault { kNone, kBaseDamaged, kBaseMissing, kDeltaCorrupted, kDeltaMissing };
+// What goes wrong with the delta; or it is here already, whole.
+enum class Fault { kNone, kBaseDamaged, kBaseMissing, kDeltaCorrupted, kDeltaMissing, kDeltaHere };
 
 struct DeltaRow {
   const char* name;
@@ -202,6 +202,9 @@ TEST_P(DeltaFetch, EveryCaseEndsInTheListsContent) {
     std::string corrupt = delta_[downloadName];
     corrupt[corrupt.size() / 2] ^= 0x40;
     nginx_.Put(deltaUrl.substr(1), corrupt);
+  } else if (row.fault == Fault::kDeltaHere) {
+    // Left by a run killed while applying it, or brought by a package.
+    WriteFile(file.path() + ".delta.part", delta_[downloadName]);
   } else if (row.fault != Fault::kDeltaMissing) {
     nginx_.Put(deltaUrl.substr(1), delta_[downloadName]);
   }
@@ -219,8 +222,9 @@ TEST_P(DeltaFetch, EveryCaseEndsInTheListsContent) {
             static_cast<int64_t>(platform::fs::FileSize(platform::FromNativePath(file.path()))));
 
   const std::string log = Log();
-  if (row.fault == Fault::kNone) {
-    EXPECT_EQ(Requests(deltaUrl), std::vector<std::string>{"200"});
+  if (row.fault == Fault::kNone || row.fault == Fault::kDeltaHere) {
+    EXPECT_EQ(Requests(deltaUrl),
+              row.fault == Fault::kNone ? std::vector<std::string>{"200"} : std::vector<std::string>{});
     EXPECT_TRUE(Requests(file.urlPath()).empty());
     EXPECT_EQ(log.find("no delta ("), std::string::npos);
   } else {
@@ -245,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeltaFetch,
                                            DeltaRow{"LooseBaseDamaged", Where::kLoose, Fault::kBaseDamaged},
                                            DeltaRow{"PackEntryMissing", Where::kPack, Fault::kBaseMissing},
                                            DeltaRow{"DeltaCorrupted", Where::kPack, Fault::kDeltaCorrupted},
-                                           DeltaRow{"DeltaMissing", Where::kLoose, Fault::kDeltaMissing}),
+                                           DeltaRow{"DeltaMissing", Where::kLoose, Fault::kDeltaMissing},
+                                           DeltaRow{"DeltaAlreadyHere", Where::kPack, Fault::kDeltaHere}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeltaFetch, AKilledDeltaDownloadIsResumedByTheNextRun) {
