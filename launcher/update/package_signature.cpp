@@ -3,7 +3,8 @@
 // it: the statement it carries must be signed with the installed key, each
 // document must be the one the statement names, and every other file it
 // brought must be an update file of the verified lists holding exactly the
-// listed content. A package that fails any of it is dropped.
+// listed content, or the delta of one (whose result the downloader and the
+// installer hold to the listed content). A package that fails any of it is dropped.
 #include <cstring>
 #include <map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/xml_file.h"
 #include "launcher/archive/update_file.h"
 #include "launcher/update/engine_texts.h"
+#include "launcher/update/fetcher_contract.h"
 #include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/launcher_install.h"
@@ -48,7 +50,8 @@ bool IsPackageDocument(const _tstringA& relative) {
   for (const char* name : {kUpdateCfgName, kClientFileListName, kLauncherFileListName}) {
     if (relative == Lower(name) || relative == Lower(scramble::TwinName(name))) return true;
   }
-  for (const char* name : {kServerListName, kManualVersionName, kReleaseStatementName, kKeptIncCfgName}) {
+  for (const char* name :
+       {kServerListName, kManualVersionName, kReleaseStatementName, kKeptIncCfgName, kDeltaIndexName}) {
     if (relative == Lower(name)) return true;
   }
   const auto endsWith = [&relative](const char* ending) {
@@ -56,6 +59,16 @@ bool IsPackageDocument(const _tstringA& relative) {
     return relative.size() > length && relative.compare(relative.size() - length, length, ending) == 0;
   };
   return endsWith(".log") || endsWith(".err");
+}
+
+// A delta the downloader builds a listed client file from: what it builds
+// must have the verified list's MD5, or it is not installed.
+bool IsDeltaOfListedFile(const std::string& relative, const std::map<std::string, std::string>& listed) {
+  const std::string suffix = fetcher::kDeltaPartSuffix;
+  if (relative.size() <= suffix.size() ||
+      relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  return listed.count(relative.substr(0, relative.size() - suffix.size()) + ".gz") > 0;
 }
 
 // Every file below `folder`, as paths relative to `base` in lower case;
@@ -166,7 +179,7 @@ bool CUpdateModule::AcceptPackagedRelease() {
     if (!ListFiles(folder, "", files, link)) return {link + ": a link, which no package brings", "", link};
     UpdateFile file;
     for (const std::string& relative : files) {
-      if (IsPackageDocument(relative)) continue;
+      if (IsPackageDocument(relative) || IsDeltaOfListedFile(relative, listed)) continue;
       const auto entry = listed.find(relative);
       if (entry == listed.end()) return {relative + ": not a file of the verified lists", "", relative};
       const std::string md5 =

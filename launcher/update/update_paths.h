@@ -18,6 +18,8 @@ inline constexpr char kClientFileListName[] = "ClientFileList.xml";
 inline constexpr char kLauncherFileListName[] = "LauncherFileList.xml";
 inline constexpr char kTmpClientFileListName[] = "TmpClientFileList.xml";
 inline constexpr char kDownloadListName[] = "TmpDownloadList.xml";
+// The release's delta index, as the downloader finds it (fetcher_contract.h).
+inline constexpr char kDeltaIndexName[] = "DeltaIndex.xml";
 inline constexpr char kServerListName[] = "serverlist.ini";
 inline constexpr char kServerListLockName[] = "serverlist.lock";
 inline constexpr char kManualVersionName[] = "version.ini";

@@ -1,5 +1,6 @@
 #include "tools/fetcher/delta_choice.h"
 
+#include "common/tstring.h"
 #include "launcher/update/binary_delta.h"
 #include "launcher/update/fetcher_contract.h"
 #include "launcher/update/file_list_name.h"
@@ -35,7 +36,9 @@ std::vector<std::optional<DeltaSource>> ChooseDeltas(const FetchList& list, cons
     const FetchItem& item = list.items[i];
     const auto deltas = index.byTarget.find(Lower(item.md5));
     if (deltas == index.byTarget.end()) continue;
-    const std::string listName = Lower(ListNameFromDownloadName(item.downloadName));
+    // GBK-aware: a trail byte in the ASCII capitals' range stays as it is.
+    _tstringA listName = ListNameFromDownloadName(item.downloadName);
+    listName.MakeLower();
     const auto record = installed.find(listName);
     if (record == installed.end()) continue;
     const std::string baseMd5 = Lower(record->second.md5);

@@ -41,15 +41,15 @@ bool ReadBase(const Job& job, const NewFile& file, const FileEntry& base, std::s
          Md5Text(content) == base.md5;
 }
 
-std::string NativeDeltaPath(const std::string& outDir, const std::string& name) {
+}  // namespace
+
+std::string DeltaPath(const std::string& outDir, const std::string& name) {
   std::string path = outDir + name;
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
   return path;
 }
-
-}  // namespace
 
 bool MakeDeltas(const Job& job, Result& result, std::string& error) {
   result = Result();
@@ -86,7 +86,7 @@ bool MakeDeltas(const Job& job, Result& result, std::string& error) {
                                delta_index::DeltaName(file.md5, earlier.md5),
                                static_cast<uint32_t>(delta->size()),
                                Md5Text(*delta)};
-      const std::string path = NativeDeltaPath(job.outDir, entry.name);
+      const std::string path = DeltaPath(job.outDir, entry.name);
       if (!platform::fs::CreateDirs(path.substr(0, path.rfind('\\'))) ||
           !platform::fs::WriteFileAtomic(path, *delta)) {
         error = "cannot write " + path;

@@ -54,6 +54,9 @@ struct Result {
 
 bool MakeDeltas(const Job& job, Result& result, std::string& error);
 
+// Where a delta of the index (its "deltas/..." name) is below `outDir`.
+std::string DeltaPath(const std::string& outDir, const std::string& name);
+
 // Copies each content (MD5, its update file) the store lacks into it; a
 // content whose update file is missing is left out.
 bool AddToStore(const std::string& storeDir, const std::vector<std::pair<std::string, std::string>>& contents,

@@ -28,6 +28,8 @@ void Usage(std::FILE* out) {
       "                      bin/launchercfg/\n"
       "  --xpack FILE        also write an offline package (.xpack)\n"
       "  --xpack-from VER    the client version the package applies to (default: the previous tree's)\n"
+      "                      with --deltas, a package for the previous tree's version carries client\n"
+      "                      files as deltas from it where they are smaller\n"
       "  --twins             write the scrambled twin (.eml) beside every XML document\n"
       "  --deltas K          also publish binary deltas of changed files from their contents in the K\n"
       "                      releases before, and their index; earlier contents are kept in\n"
@@ -173,7 +175,9 @@ int main(int argc, char** argv) {
     for (int k : summary.filled) std::printf(" %d", k);
     std::printf("\n");
   }
-  if (!options.xpackPath.empty()) std::printf("package: %zu update files\n", summary.xpackFiles);
+  if (!options.xpackPath.empty())
+    std::printf("package: %zu update files, %zu of them as deltas\n", summary.xpackFiles,
+                summary.xpackDeltas);
   if (!options.fullPackagePath.empty()) std::printf("full package: %zu files\n", summary.fullPackageFiles);
   if (options.deltas > 0) {
     std::printf("deltas: %zu, %llu bytes for %llu bytes of whole files\n", summary.deltas,

@@ -9,6 +9,7 @@
 #include "common/xml_file.h"
 #include "editionstamp/edition_stamp.h"
 #include "launcher/update/delta_index.h"
+#include "launcher/update/fetcher_contract.h"
 #include "launcher/update/file_list_reader.h"
 #include "launcher/update/file_list_writer.h"
 #include "launcher/update/release_statement.h"
@@ -264,7 +265,10 @@ class Publication {
         clientList_[name] = entry;
         ++(file.role == FileRole::kLoose ? summary_.looseFiles : summary_.packFiles);
       }
-      if (changed) packageFiles_.push_back({ZipName(path), staging_ + path, true});
+      if (changed) {
+        if (!launcher) packagedClient_[packageFiles_.size()] = name;
+        packageFiles_.push_back({ZipName(path), staging_ + path, true});
+      }
     }
     return true;
   }
@@ -313,6 +317,7 @@ class Publication {
       if (!delta_publish::AddToStore(StoreDir(), contents, error)) return false;
     }
     summary_.deltas = result.entries.size();
+    deltaEntries_ = result.entries;
     summary_.deltaBytes = result.deltaBytes;
     summary_.deltaWholeBytes = result.wholeBytes;
     if (result.unreadableBases > 0) {
@@ -517,9 +522,46 @@ class Publication {
     }
     if (hasServerList_) entries.push_back({"serverlist.ini", staging_ + published::kServerListPath, false});
     if (signing_) entries.push_back({update_paths::kReleaseStatementName, StatementPath(number_), false});
-    entries.insert(entries.end(), packageFiles_.begin(), packageFiles_.end());
+    const bool withDeltas = PackageDeltas();
+    for (size_t i = 0; i < packageFiles_.size(); ++i) {
+      const auto delta = packagedDeltas_.find(i);
+      if (delta != packagedDeltas_.end()) {
+        entries.push_back(delta->second);
+        ++summary_.xpackDeltas;
+      } else {
+        entries.push_back(packageFiles_[i]);
+      }
+    }
+    if (withDeltas)
+      entries.push_back(
+          {update_paths::kDeltaIndexName, ConfigPath(published::kDeltaIndexStem, number_), false});
     summary_.xpackFiles = packageFiles_.size();
     return WriteXpack(options_.xpackPath, from + "|" + config_.clientVersion, entries, error);
+  }
+
+  // A package for the release just before carries a client file as its
+  // delta from that release's content where there is one (the publication
+  // keeps deltas only where they are smaller), under the name the downloader
+  // grows deltas at: the launcher unpacks it there and the downloader builds
+  // the file from what is installed, without the network.
+  bool PackageDeltas() {
+    packagedDeltas_.clear();
+    if (deltaEntries_.empty() || !xpackBasis()) return false;
+    for (const auto& [index, name] : packagedClient_) {
+      const auto before = previous_.clientList.find(name);
+      if (before == previous_.clientList.end()) continue;
+      const std::string& md5 = clientList_.at(name).md5;
+      for (const delta_index::Entry& entry : deltaEntries_) {
+        if (entry.md5 != md5 || entry.baseMd5 != std::string(before->second.md5)) continue;
+        std::string zipName = packageFiles_[index].name;
+        if (zipName.size() < 3 || zipName.compare(zipName.size() - 3, 3, ".gz") != 0) break;
+        zipName.resize(zipName.size() - 3);
+        packagedDeltas_[index] = {zipName + fetcher::kDeltaPartSuffix,
+                                  delta_publish::DeltaPath(staging_, entry.name), true};
+        break;
+      }
+    }
+    return !packagedDeltas_.empty();
   }
 
   bool WriteFull(std::string& error) {
@@ -566,6 +608,9 @@ class Publication {
   FileEntryMap clientList_;
   FileEntryMap launcherList_;
   std::vector<XpackEntry> packageFiles_;
+  std::map<size_t, std::string> packagedClient_;  // package file -> its client list name
+  std::vector<delta_index::Entry> deltaEntries_;
+  std::map<size_t, XpackEntry> packagedDeltas_;  // package file -> the delta standing for it
   std::vector<delta_publish::NewFile> newFiles_;
   std::map<std::string, std::string> servedPaths_;  // list name -> update file below the tree
   std::vector<FileEntryMap> earlier_;               // lists of the releases before, newest first

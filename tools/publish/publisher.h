@@ -45,6 +45,7 @@ struct PublishSummary {
   size_t looseFiles = 0;
   size_t launcherFiles = 0;
   size_t xpackFiles = 0;        // update files in the package
+  size_t xpackDeltas = 0;       // of them, carried as deltas
   size_t fullPackageFiles = 0;  // listed files in the full package
   size_t deltas = 0;            // deltas published
   uint64_t deltaBytes = 0;      // their bytes, and those of the whole files they stand for

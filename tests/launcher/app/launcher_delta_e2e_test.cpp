@@ -1,6 +1,7 @@
 // Updates by binary deltas, end to end: releases published with deltas from
 // the two before them, a game folder that skips a release, and the real
-// launcher and downloader building the changed files from what is installed.
+// launcher and downloader building the changed files from what is installed;
+// and an offline package that carries deltas, applied with the server down.
 #include <filesystem>
 
 #include "tests/launcher/app/release_scenario.h"
@@ -44,7 +45,8 @@ TEST_F(DeltaUpdateTest, AFolderTwoReleasesBehindIsBroughtUpToDateByDeltas) {
   ExpectInstalled(c, 3);
 
   const std::string requests = server_.AccessLog().substr(mark);
-  EXPECT_NE(requests.find("/xclient_unpack/bin/launchercfg/deltaindex_3.xml HTTP/1.1\" 200"), kNpos) << requests;
+  EXPECT_NE(requests.find("/xclient_unpack/bin/launchercfg/deltaindex_3.xml HTTP/1.1\" 200"), kNpos)
+      << requests;
   // The map came as a delta from A's content, not whole.
   EXPECT_EQ(requests.find("/xclient_unpack/data/maps/world.map.gz "), kNpos) << requests;
   const FileList listA = ReadFileList(Published("bin/launchercfg/clientfilelist_1.xml"));
@@ -57,6 +59,29 @@ TEST_F(DeltaUpdateTest, AFolderTwoReleasesBehindIsBroughtUpToDateByDeltas) {
             kNpos)
       << requests;
   EXPECT_NE(ModuleLogs().find("delta index of release 3 fetched"), kNpos);
+}
+
+TEST_F(DeltaUpdateTest, AnOfflinePackageCarriesDeltasAndNeedsNoServer) {
+  const std::string a = MakeRelease({'A', kVersionA, 1});
+  Publish(a, "--deltas 1");
+  NewGameFolder();
+  ASSERT_TRUE(RunLauncher()) << LauncherLog();
+  ExpectInstalled(a, 1);
+
+  const std::string c = MakeRelease({'C', "2026.12.03.1", 2});
+  Touch(c, 2);
+  const std::string package = dir_ / "C.xpack";
+  Publish(c, "--deltas 1 --xpack '" + package + "'");
+  const std::string listing = dir_ / "listing.txt";
+  ASSERT_EQ(std::system(("unzip -Z1 '" + package + "' >'" + listing + "'").c_str()), 0);
+  const std::string entries = ReadFile(listing);
+  EXPECT_NE(entries.find("data/maps/world.map.delta.part\n"), kNpos) << entries;
+  EXPECT_EQ(entries.find("data/maps/world.map.gz"), kNpos) << entries;
+  EXPECT_NE(entries.find("DeltaIndex.xml\n"), kNpos) << entries;
+
+  server_.Stop();
+  ASSERT_TRUE(RunLauncher("'" + package + "'")) << LauncherLog() << ModuleLogs();
+  ExpectInstalled(c, 2);
 }
 
 }  // namespace

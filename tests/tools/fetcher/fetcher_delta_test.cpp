@@ -61,6 +61,9 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
   FileEntryMap installed;
   installed["..\\data\\a.pak"] = FileEntry{"..\\data\\a.pak", installedMd5, 1000};
   installed["#..\\bin\\b.dll"] = FileEntry{"#..\\bin\\b.dll", installedMd5, 1000};
+  // GBK "門\鐵.txt": trail bytes in the ASCII capitals' range ("T", "F").
+  const std::string gbk = "..\\data\\\xE9\x54\\\xE8\x46.txt";
+  installed[gbk] = FileEntry{gbk, installedMd5, 1000};
   const auto entry = [&](const std::string& base, uint32_t baseSize, uint32_t size) {
     delta_index::Entry e;
     e.md5 = newMd5;
@@ -86,6 +89,7 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
        2000,
        true},
       {"loose file", "#bin\\b.dll.gz", {entry(installedMd5, 1000, 2000)}, 2000, true},
+      {"GBK name", "data\\\xE9\x54\\\xE8\x46.txt.gz", {entry(installedMd5, 1000, 2000)}, 2000, true},
       {"not installed", "data\\new.pak.gz", {entry(installedMd5, 1000, 2000)}, 2000, false},
       {"only from other contents", "data\\a.pak.gz", {entry(otherMd5, 1000, 2000)}, 2000, false},
       {"base of another size", "data\\a.pak.gz", {entry(installedMd5, 999, 2000)}, 2000, false},
