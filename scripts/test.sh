@@ -36,12 +36,22 @@ run_tests() {
   echo "== tests ($tree)"
   { ctest --test-dir "$tree_dir" --output-on-failure "$@" 2>&1 || echo $? >"$record/$tree.failed"; } |
     tee "$record/$tree.log"
-  if [ -f "$record/$tree.failed" ]; then status=1; fi
+  if [ -f "$record/$tree.failed" ]; then
+    status=1
+    # Named again at the very end, where a log cut to its tail still shows them.
+    echo "  $tree: ctest exited $(cat "$record/$tree.failed")" >>"$record/failures"
+    sed -n '/The following tests FAILED:/,$p' "$record/$tree.log" |
+      sed -n "s/^[[:space:]]*[0-9]* - \(.*\)/  $tree: \1/p" >>"$record/failures"
+  fi
   sed -n "s/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2\t$tree\t\1/p" "$record/$tree.log" \
     >>"$record/tests"
 }
 
 summary() {
+  if [ -s "$record/failures" ]; then
+    echo "== what failed"
+    cat "$record/failures"
+  fi
   echo "== where the time went"
   total=0
   while IFS="$(printf '\t')" read -r seconds name; do
@@ -60,7 +70,10 @@ trap summary EXIT
 phase "installs" "$root/scripts/bootstrap.sh"
 if [ "${FUZZ_SECONDS:-5}" != 0 ]; then
   echo "== fuzz targets"
-  phase "fuzz build and runs" "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}" || status=1
+  if ! phase "fuzz build and runs" "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-5}"; then
+    status=1
+    echo "  fuzz: a target failed (its output is above)" >>"$record/failures"
+  fi
 fi
 # Every Windows program of the run shares one Wine prefix and its server.
 export WINEPREFIX="$root/build-win32/wine" WINEDEBUG=-all
