@@ -20,6 +20,7 @@
 #include "launcher/transfer/ftp_download.h"
 #include "launcher/transfer/http_download.h"
 #include "launcher/transfer/inet_download.h"
+#include "launcher/update/delta_index.h"
 #include "launcher/update/file_entry.h"
 #include "launcher/update/module_log.h"
 #include "launcher/update/release_statement.h"
@@ -88,8 +89,13 @@ class CUpdateModule {
   static void ProbeUpdateCfgThread();
   static void FetchClientListThread();
   static void BuildDownloadListThread();
-  // Leaves the release's delta index for the downloader, when it has one.
+  // Leaves the release's delta index in "PatchTemp" for the downloader and
+  // the launcher files, when the release has one; once a process.
   void FetchDeltaIndex();
+  // Builds a launcher file's update file at `temporary` from a delta when the
+  // index has one from the installed file; the bytes fetched, 0 when the
+  // file has to come whole.
+  uint32_t LauncherFileFromDelta(const FileEntry& entry, const _tstringA& temporary);
   void NotifyDownloader();
   // Package mode: the package's update files go where the downloader looks.
   void PlacePackagedFiles();
@@ -333,6 +339,9 @@ class CUpdateModule {
   FileEntryMap clientMap_;
   FileEntryMap launcherMap_;
   _tstringA latestNumber_;
+  bool deltaIndexFetched_ = false;
+  delta_index::Index deltaIndex_;  // read from "PatchTemp" on first use
+  bool deltaIndexRead_ = false;
   uint32_t totalBytes_ = 0;
   uint32_t launcherBytes_ = 0;
   uint32_t clientBytes_ = 0;

@@ -56,22 +56,6 @@ void CUpdateModule::FetchClientListThread() {
   engine->Send(LM_START_FETCHER);
 }
 
-void CUpdateModule::FetchDeltaIndex() {
-  // A stale index would only cost failed deltas, but it is never worth keeping.
-  const std::string target = launcherFolder_ + fetcher::kDeltaIndexPath;
-  platform::fs::DeleteFile(target);
-  if (latestNumber_.empty() || latestNumber_ == "0") return;
-  // Unsigned even in a signed release: every file built from a delta must
-  // still have the verified list's MD5, so the index can only cost bytes.
-  const _tstringA url = RemoteUrl(("Bin\\LauncherCfg\\deltaindex_" + latestNumber_ + ".xml").c_str());
-  if (DownloadFile(url, "", "", "", target, false) == 0) {
-    SetLog(kLogFile, "no delta index for release %s: every file comes whole", latestNumber_.c_str());
-    platform::fs::DeleteFile(target);
-    return;
-  }
-  SetLog(kLogFile, "delta index of release %s fetched", latestNumber_.c_str());
-}
-
 void CUpdateModule::BuildDownloadListThread() {
   CUpdateModule* engine = Current();
   SendUsageReport(kReportText, 3220);

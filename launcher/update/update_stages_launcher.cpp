@@ -56,6 +56,7 @@ void CUpdateModule::FetchLauncherListThread() {
     }
     SendUsageReport(kReportText, 3119);
   }
+  if (!engine->packageMode_) engine->FetchDeltaIndex();
   engine->Send(LM_VERIFY_LAUNCHER_FILES);
 }
 
@@ -116,6 +117,11 @@ void CUpdateModule::DownloadLauncherFilesThread() {
         platform::fs::CopyFile(packed, temporary, true);
         platform::fs::DeleteFile(packed);
       }
+      continue;
+    }
+    if (const uint32_t fetched = engine->LauncherFileFromDelta(entry, temporary)) {
+      engine->downloadedLauncherBytes_ += fetched;
+      engine->SetLog(kLogWindow, texts::kDownloaded, entry.md5.c_str());
       continue;
     }
     const _tstringA byDigest = engine->RemoteUrl((paths.folder + entry.md5).c_str());

@@ -10,7 +10,8 @@ DeltaWorker::~DeltaWorker() { Stop(); }
 void DeltaWorker::Apply(uint64_t token, const DeltaSource& source, const FetchItem& item) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back({token, &source, &item});
+    queue_.push_back({token, DeltaBuild{source.part, source.entry, source.listName, item.md5, item.size,
+                                        item.part, item.target}});
   }
   wake_.notify_one();
 }
@@ -44,7 +45,7 @@ void DeltaWorker::Run() {
     }
     Outcome outcome;
     outcome.token = task.token;
-    outcome.result = ApplyDelta(*task.source, *task.item, installed_, outcome.fileBytes);
+    outcome.result = BuildFromDelta(task.build, installed_, outcome.fileBytes);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       outcomes_.push_back(outcome);

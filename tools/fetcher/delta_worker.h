@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/update/delta_build.h"
 #include "launcher/update/installed_content.h"
-#include "tools/fetcher/delta_apply.h"
+#include "tools/fetcher/delta_choice.h"
+#include "tools/fetcher/fetch_list.h"
 
 class DeltaWorker {
  public:
@@ -30,7 +32,6 @@ class DeltaWorker {
   DeltaWorker(const DeltaWorker&) = delete;
   DeltaWorker& operator=(const DeltaWorker&) = delete;
 
-  // `source` and `item` must outlive the outcome.
   void Apply(uint64_t token, const DeltaSource& source, const FetchItem& item);
   std::vector<Outcome> TakeOutcomes();
   // Ends the thread once the delta in hand is done; what is queued is dropped.
@@ -39,8 +40,7 @@ class DeltaWorker {
  private:
   struct Task {
     uint64_t token;
-    const DeltaSource* source;
-    const FetchItem* item;
+    DeltaBuild build;
   };
   void Run();
 

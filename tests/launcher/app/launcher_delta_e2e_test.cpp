@@ -3,6 +3,7 @@
 // launcher and downloader building the changed files from what is installed;
 // and an offline package that carries deltas, applied with the server down.
 #include <filesystem>
+#include <fstream>
 
 #include "tests/launcher/app/release_scenario.h"
 
@@ -39,6 +40,11 @@ TEST_F(DeltaUpdateTest, AFolderTwoReleasesBehindIsBroughtUpToDateByDeltas) {
   Publish(b, "--deltas 2");
   const std::string c = MakeRelease({'C', "2026.12.03.1", 3});
   Touch(c, 2);
+  // A rebuilt launcher: still a program, another MD5.
+  {
+    std::ofstream launcher(c + "/Bin/launcher.exe", std::ios::app | std::ios::binary);
+    launcher << "\n# release C\n";
+  }
   Publish(c, "--deltas 2");
   const size_t mark = server_.AccessLog().size();
   ASSERT_TRUE(RunLauncher()) << LauncherLog();
@@ -59,6 +65,17 @@ TEST_F(DeltaUpdateTest, AFolderTwoReleasesBehindIsBroughtUpToDateByDeltas) {
             kNpos)
       << requests;
   EXPECT_NE(ModuleLogs().find("delta index of release 3 fetched"), kNpos);
+  // The launcher too, from the installed one, and never whole.
+  const FileList launcherA = ReadFileList(Published("bin/launchercfg/launcherfilelist_1.xml"));
+  const FileList launcherC = ReadFileList(Published("bin/launchercfg/launcherfilelist_3.xml"));
+  const std::string program = "..\\bin\\launcher.exe";
+  ASSERT_NE(launcherA.at(program).md5, launcherC.at(program).md5);
+  EXPECT_NE(requests.find("/xclient_unpack/deltas/" + launcherC.at(program).md5 + "/" +
+                          launcherA.at(program).md5 + ".zst HTTP/1.1\" 200"),
+            kNpos)
+      << requests;
+  EXPECT_EQ(requests.find("/xclient_unpack/bin/" + launcherC.at(program).md5), kNpos) << requests;
+  EXPECT_EQ(requests.find("/xclient_unpack/bin/launcher.exe.gz"), kNpos) << requests;
 }
 
 TEST_F(DeltaUpdateTest, AnOfflinePackageCarriesDeltasAndNeedsNoServer) {

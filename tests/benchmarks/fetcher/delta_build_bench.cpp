@@ -4,8 +4,8 @@
 // are timed in CPU, so bytes_per_second is new content per CPU-second
 // (1/that is CPU-seconds per byte); peak_MiB is the process's resident peak,
 // which only means something when one benchmark and size runs per process:
-//   build/bin/delta_apply_bench --benchmark_filter=BM_ApplyDelta/64
-//   build/bin/delta_apply_bench --benchmark_filter=BM_WholeFileCheck/64
+//   build/bin/delta_build_bench --benchmark_filter=BM_BuildFromDelta/64
+//   build/bin/delta_build_bench --benchmark_filter=BM_WholeFileCheck/64
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,10 +19,10 @@
 
 #include "common/md5.h"
 #include "launcher/update/binary_delta.h"
+#include "launcher/update/delta_build.h"
 #include "launcher/update/delta_index.h"
 #include "launcher/update/file_list_writer.h"
 #include "platform/fs.h"
-#include "tools/fetcher/delta_apply.h"
 #include "tools/fetcher/whole_update_file_check.h"
 
 namespace {
@@ -65,10 +65,10 @@ const Pair& Contents(size_t size) {
   return pair;
 }
 
-void BM_ApplyDelta(benchmark::State& state) {
+void BM_BuildFromDelta(benchmark::State& state) {
   const size_t size = static_cast<size_t>(state.range(0)) << 20;
   const Pair& pair = Contents(size);
-  const std::string folder = std::filesystem::temp_directory_path() / "delta_apply_bench";
+  const std::string folder = std::filesystem::temp_directory_path() / "delta_build_bench";
   std::filesystem::create_directories(folder + "/bin/LauncherCfg/PatchTemp");
   std::filesystem::current_path(folder + "/bin");
   platform::fs::WriteFileAtomic("game.dat", pair.base);
@@ -86,32 +86,31 @@ void BM_ApplyDelta(benchmark::State& state) {
     state.SkipWithError("no delta made");
     return;
   }
-  DeltaSource source;
-  source.listName = "#..\\bin\\game.dat";
-  source.entry.md5 = Md5Hex(pair.target.data(), pair.target.size());
-  source.entry.size = static_cast<uint32_t>(size);
-  source.entry.baseMd5 = Md5Hex(pair.base.data(), pair.base.size());
-  source.entry.baseSize = static_cast<uint32_t>(size);
-  source.entry.deltaSize = static_cast<uint32_t>(delta.size());
-  source.entry.deltaMd5 = Md5Hex(delta.data(), delta.size());
-  source.part = "LauncherCfg\\PatchTemp\\game.dat.delta.part";
-  platform::fs::WriteFileAtomic(source.part, delta);
-  FetchItem item;
-  item.md5 = source.entry.md5;
-  item.size = source.entry.size;
-  item.target = "LauncherCfg\\PatchTemp\\game.dat";
-  item.part = item.target + ".part";
+  DeltaBuild build;
+  build.baseName = "#..\\bin\\game.dat";
+  build.entry.md5 = Md5Hex(pair.target.data(), pair.target.size());
+  build.entry.size = static_cast<uint32_t>(size);
+  build.entry.baseMd5 = Md5Hex(pair.base.data(), pair.base.size());
+  build.entry.baseSize = static_cast<uint32_t>(size);
+  build.entry.deltaSize = static_cast<uint32_t>(delta.size());
+  build.entry.deltaMd5 = Md5Hex(delta.data(), delta.size());
+  build.deltaPath = "LauncherCfg\\PatchTemp\\game.dat.delta.part";
+  platform::fs::WriteFileAtomic(build.deltaPath, delta);
+  build.md5 = build.entry.md5;
+  build.size = build.entry.size;
+  build.target = "LauncherCfg\\PatchTemp\\game.dat";
+  build.part = build.target + ".part";
   InstalledContentReader installed("");
   for (auto _ : state) {
     uint64_t bytes = 0;
-    if (ApplyDelta(source, item, installed, bytes) != DeltaApplied::kOk) state.SkipWithError("not applied");
-    platform::fs::DeleteFile(item.target);
+    if (BuildFromDelta(build, installed, bytes) != DeltaApplied::kOk) state.SkipWithError("not applied");
+    platform::fs::DeleteFile(build.target);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
   state.counters["delta_KiB"] = static_cast<double>(delta.size()) / 1024.0;
   PeakCounter(state);
 }
-BENCHMARK(BM_ApplyDelta)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BuildFromDelta)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_WholeFileCheck(benchmark::State& state) {
   const size_t size = static_cast<size_t>(state.range(0)) << 20;

@@ -1,4 +1,4 @@
-#include "tools/fetcher/delta_apply.h"
+#include "launcher/update/delta_build.h"
 
 #include <zlib.h>
 
@@ -77,26 +77,25 @@ const char* Describe(DeltaApplied result) {
   return "";
 }
 
-DeltaApplied ApplyDelta(const DeltaSource& source, const FetchItem& item, InstalledContentReader& installed,
-                        uint64_t& fileBytes) {
-  const delta_index::Entry& entry = source.entry;
+DeltaApplied BuildFromDelta(const DeltaBuild& build, InstalledContentReader& installed, uint64_t& fileBytes) {
+  const delta_index::Entry& entry = build.entry;
   std::string delta;
-  if (!fs::ReadWholeFile(source.part, delta, entry.deltaSize) || delta.size() != entry.deltaSize ||
+  if (!fs::ReadWholeFile(build.deltaPath, delta, entry.deltaSize) || delta.size() != entry.deltaSize ||
       Md5Hex(delta.data(), delta.size()) != entry.deltaMd5) {
     return DeltaApplied::kDeltaDamaged;
   }
   std::string base;
-  if (installed.Read(source.listName, entry.baseSize, base) != InstalledRead::kOk)
+  if (installed.Read(build.baseName, entry.baseSize, base) != InstalledRead::kOk)
     return DeltaApplied::kNoBase;
   if (Md5Hex(base.data(), base.size()) != entry.baseMd5) return DeltaApplied::kBaseDamaged;
   std::string content;
-  if (binary_delta::Apply(base, delta, item.size, content) != binary_delta::Applied::kOk)
+  if (binary_delta::Apply(base, delta, build.size, content) != binary_delta::Applied::kOk)
     return DeltaApplied::kUndecodable;
   base = std::string();
   delta = std::string();
-  if (Md5Hex(content.data(), content.size()) != Lower(item.md5)) return DeltaApplied::kWrongContent;
-  if (!WriteUpdateFile(item.part, content, fileBytes) || !fs::MoveFile(item.part, item.target)) {
-    fs::DeleteFile(item.part);
+  if (Md5Hex(content.data(), content.size()) != Lower(build.md5)) return DeltaApplied::kWrongContent;
+  if (!WriteUpdateFile(build.part, content, fileBytes) || !fs::MoveFile(build.part, build.target)) {
+    fs::DeleteFile(build.part);
     return DeltaApplied::kWriteFailed;
   }
   return DeltaApplied::kOk;
