@@ -28,7 +28,6 @@ InstalledContentReader::InstalledContentReader(std::string launcherFolder)
     : launcherFolder_(std::move(launcherFolder)) {}
 
 void InstalledContentReader::LoadPacks() {
-  loaded_ = true;
   for (int index = 0; index < 4; ++index) {
     const std::string path = launcherFolder_ + pack_names::PackFileName(index);
     if (!fs::IsFile(path)) continue;
@@ -46,7 +45,7 @@ InstalledRead InstalledContentReader::Probe(const std::string& listName, uint32_
     if (!fs::IsFile(path)) return InstalledRead::kMissing;
     return fs::FileSize(path) == static_cast<int64_t>(size) ? InstalledRead::kOk : InstalledRead::kWrongSize;
   }
-  if (!loaded_) LoadPacks();
+  std::call_once(loaded_, [this] { LoadPacks(); });
   const auto found = slots_.find(listName);
   if (found == slots_.end()) return InstalledRead::kMissing;
   return found->second.entry.UncompressedSize() == size ? InstalledRead::kOk : InstalledRead::kWrongSize;
@@ -66,7 +65,7 @@ InstalledRead InstalledContentReader::Read(const std::string& listName, uint32_t
     }
     return InstalledRead::kOk;
   }
-  if (!loaded_) LoadPacks();
+  std::call_once(loaded_, [this] { LoadPacks(); });
   const auto found = slots_.find(listName);
   if (found == slots_.end()) return InstalledRead::kMissing;
   const PackEntry& entry = found->second.entry;

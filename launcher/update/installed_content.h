@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "launcher/archive/resource_pack.h"
@@ -18,6 +19,7 @@ enum class InstalledRead {
 };
 const char* Describe(InstalledRead result);
 
+// Reads may come from several threads at once.
 class InstalledContentReader {
  public:
   // `launcherFolder` with its trailing backslash, or empty for the working
@@ -41,7 +43,7 @@ class InstalledContentReader {
   void LoadPacks();
 
   std::string launcherFolder_;
-  bool loaded_ = false;
+  std::once_flag loaded_;
   std::map<std::string, Slot> slots_;  // live entries of every pack, first pack first
   std::string packPaths_[4];
 };

@@ -2,6 +2,8 @@
 
 void CUpdateModule::ForgetInstalledEntries(const std::vector<std::string>& clientNames,
                                            const std::vector<std::string>& launcherNames) {
+  // What is fetched again is what is damaged: no installed content is a base.
+  repairing_ = true;
   for (const std::string& name : clientNames) {
     if (auto it = clientMap_.find(name); it != clientMap_.end()) clientMap_.erase(it);
   }

@@ -340,6 +340,7 @@ class CUpdateModule {
   FileEntryMap launcherMap_;
   _tstringA latestNumber_;
   bool deltaIndexFetched_ = false;
+  bool repairing_ = false;  // a repair run fetches whole files only
   delta_index::Index deltaIndex_;  // read from "PatchTemp" on first use
   bool deltaIndexRead_ = false;
   uint32_t totalBytes_ = 0;

@@ -23,7 +23,7 @@ void CUpdateModule::FetchDeltaIndex() {
   // A stale index would only cost failed deltas, but it is never worth keeping.
   const std::string target = launcherFolder_ + fetcher::kDeltaIndexPath;
   platform::fs::DeleteFile(target);
-  if (latestNumber_.empty() || latestNumber_ == "0") return;
+  if (repairing_ || latestNumber_.empty() || latestNumber_ == "0") return;
   // Unsigned even in a signed release: every file built from a delta must
   // still have the verified list's MD5, so the index can only cost bytes.
   const _tstringA url = RemoteUrl(("Bin\\LauncherCfg\\deltaindex_" + latestNumber_ + ".xml").c_str());

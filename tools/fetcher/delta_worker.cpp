@@ -1,8 +1,17 @@
 #include "tools/fetcher/delta_worker.h"
 
-DeltaWorker::DeltaWorker(std::function<void()> notify, std::string launcherFolder)
-    : notify_(std::move(notify)), installed_(std::move(launcherFolder)) {
-  thread_ = std::thread([this] { Run(); });
+#include <algorithm>
+
+namespace {
+
+uint64_t Held(const DeltaBuild& build) { return uint64_t{build.entry.baseSize} + build.entry.size; }
+
+}  // namespace
+
+DeltaWorker::DeltaWorker(std::function<void()> notify, std::string launcherFolder, size_t threads,
+                         uint64_t budgetBytes)
+    : notify_(std::move(notify)), installed_(std::move(launcherFolder)), budget_(budgetBytes) {
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
 }
 
 DeltaWorker::~DeltaWorker() { Stop(); }
@@ -13,7 +22,7 @@ void DeltaWorker::Apply(uint64_t token, const DeltaSource& source, const FetchIt
     queue_.push_back({token, DeltaBuild{source.part, source.entry, source.listName, item.md5, item.size,
                                         item.part, item.target}});
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
 std::vector<DeltaWorker::Outcome> DeltaWorker::TakeOutcomes() {
@@ -30,7 +39,9 @@ void DeltaWorker::Stop() {
     queue_.clear();
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+  threads_.clear();
 }
 
 void DeltaWorker::Run() {
@@ -38,18 +49,24 @@ void DeltaWorker::Run() {
     Task task;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      wake_.wait(lock, [this] {
+        return stopping_ ||
+               (!queue_.empty() && (held_ == 0 || held_ + Held(queue_.front().build) <= budget_));
+      });
       if (stopping_) return;
-      task = queue_.front();
+      task = std::move(queue_.front());
       queue_.pop_front();
+      held_ += Held(task.build);
     }
     Outcome outcome;
     outcome.token = task.token;
     outcome.result = BuildFromDelta(task.build, installed_, outcome.fileBytes);
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      held_ -= Held(task.build);
       outcomes_.push_back(outcome);
     }
+    wake_.notify_all();
     notify_();
   }
 }

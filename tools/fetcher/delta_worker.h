@@ -1,6 +1,7 @@
-// Applies fetched deltas on a thread of its own while the transfers go on,
-// one at a time: each holds an old and a new content whole, so one is the
-// memory a 32-bit process can spare for them.
+// Applies fetched deltas on threads of their own while the transfers go on.
+// Each holds an old and a new content whole, so the contents held at once
+// stay within a budget: a delta starts when its contents fit beside those
+// being built, or when nothing else is being built.
 #pragma once
 
 #include <condition_variable>
@@ -25,16 +26,16 @@ class DeltaWorker {
     uint64_t fileBytes = 0;
   };
 
-  // `notify` is called on the worker thread when an outcome waits to be
+  // `notify` is called on a worker thread when an outcome waits to be
   // taken. Installed contents are read below `launcherFolder`.
-  DeltaWorker(std::function<void()> notify, std::string launcherFolder);
+  DeltaWorker(std::function<void()> notify, std::string launcherFolder, size_t threads, uint64_t budgetBytes);
   ~DeltaWorker();
   DeltaWorker(const DeltaWorker&) = delete;
   DeltaWorker& operator=(const DeltaWorker&) = delete;
 
   void Apply(uint64_t token, const DeltaSource& source, const FetchItem& item);
   std::vector<Outcome> TakeOutcomes();
-  // Ends the thread once the delta in hand is done; what is queued is dropped.
+  // Ends the threads once the deltas in hand are done; what is queued is dropped.
   void Stop();
 
  private:
@@ -45,11 +46,13 @@ class DeltaWorker {
   void Run();
 
   std::function<void()> notify_;
-  InstalledContentReader installed_;  // the worker thread's only
+  InstalledContentReader installed_;
+  const uint64_t budget_;
+  uint64_t held_ = 0;  // old and new bytes of the deltas being built
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;
   bool stopping_ = false;
   std::vector<Outcome> outcomes_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };

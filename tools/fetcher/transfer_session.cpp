@@ -5,6 +5,7 @@
 #include <climits>
 #include <thread>
 
+#include "launcher/update/binary_delta.h"
 #include "launcher/update/fetcher_contract.h"
 #include "tools/fetcher/fetcher_log.h"
 
@@ -115,7 +116,11 @@ TransferSession::End TransferSession::Run() {
   size_t deltas = 0;
   for (const auto& job : jobs_) deltas += job->delta ? 1 : 0;
   if (deltas > 0) {
-    deltaWorker_ = std::make_unique<DeltaWorker>([this] { curl_multi_wakeup(multi_); }, launcherFolder_);
+    // One builder per core, and what they hold together no more than one
+    // delta may: a 32-bit process has room for that beside the transfers.
+    deltaWorker_ = std::make_unique<DeltaWorker>(
+        [this] { curl_multi_wakeup(multi_); }, launcherFolder_,
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4), binary_delta::kMaxDeltaSpan);
     FetcherLog("%zu of the files come as deltas from their installed contents", deltas);
   }
   FetcherLog("%zu files to fetch from %s, %zu at once, speed limit %llu bytes/s", jobs_.size(),
