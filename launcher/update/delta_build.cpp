@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#ifdef UPDATE_WITH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,20 +26,42 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string SizeField(uint32_t size) {
+  const char field[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                         static_cast<char>(size >> 24)};
+  return std::string(field, sizeof field);
+}
+
+#ifdef UPDATE_WITH_LIBDEFLATE
+// The size, 4 bytes little-endian, then `content` deflated at the publisher's
+// level in one call; the stream is held once beside the content.
+bool WriteUpdateFile(const std::string& path, const std::string& content, uint64_t& fileBytes) {
+  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+      libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+  if (!compressor) return false;
+  std::string file = SizeField(static_cast<uint32_t>(content.size()));
+  file.resize(4 + libdeflate_zlib_compress_bound(compressor.get(), content.size()));
+  const size_t stored = libdeflate_zlib_compress(compressor.get(), content.data(), content.size(),
+                                                 file.data() + 4, file.size() - 4);
+  if (stored == 0) return false;
+  file.resize(4 + stored);
+  fs::File out;
+  fileBytes = file.size();
+  return out.Open(path, fs::File::Mode::Write) && out.Write(file.data(), file.size()) && out.Close();
+}
+#else
 // The size, 4 bytes little-endian, then `content` deflated as the publisher
 // does, written to `path` in pieces.
 bool WriteUpdateFile(const std::string& path, const std::string& content, uint64_t& fileBytes) {
   fs::File out;
   if (!out.Open(path, fs::File::Mode::Write)) return false;
-  const auto size = static_cast<uint32_t>(content.size());
-  const unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                   static_cast<unsigned char>(size >> 16),
-                                   static_cast<unsigned char>(size >> 24)};
+  const std::string header = SizeField(static_cast<uint32_t>(content.size()));
   z_stream stream{};
-  if (!out.Write(header, sizeof header) || deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  if (!out.Write(header.data(), header.size()) || deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, deflateEnd);
   std::vector<unsigned char> buffer(kChunk);
-  fileBytes = sizeof header;
+  fileBytes = header.size();
   size_t offset = 0;
   int result = Z_OK;
   while (result != Z_STREAM_END) {
@@ -54,6 +81,7 @@ bool WriteUpdateFile(const std::string& path, const std::string& content, uint64
   }
   return out.Close();
 }
+#endif
 
 }  // namespace
 
@@ -87,13 +115,16 @@ DeltaApplied BuildFromDelta(const DeltaBuild& build, InstalledContentReader& ins
   std::string base;
   if (installed.Read(build.baseName, entry.baseSize, base) != InstalledRead::kOk)
     return DeltaApplied::kNoBase;
-  if (Md5Hex(base.data(), base.size()) != entry.baseMd5) return DeltaApplied::kBaseDamaged;
+  // The result's MD5 decides; the base's is only taken to say why it failed.
+  const auto failed = [&](DeltaApplied otherwise) {
+    return Md5Hex(base.data(), base.size()) != entry.baseMd5 ? DeltaApplied::kBaseDamaged : otherwise;
+  };
   std::string content;
   if (binary_delta::Apply(base, delta, build.size, content) != binary_delta::Applied::kOk)
-    return DeltaApplied::kUndecodable;
+    return failed(DeltaApplied::kUndecodable);
+  if (Md5Hex(content.data(), content.size()) != Lower(build.md5)) return failed(DeltaApplied::kWrongContent);
   base = std::string();
   delta = std::string();
-  if (Md5Hex(content.data(), content.size()) != Lower(build.md5)) return DeltaApplied::kWrongContent;
   if (!WriteUpdateFile(build.part, content, fileBytes) || !fs::MoveFile(build.part, build.target)) {
     fs::DeleteFile(build.part);
     return DeltaApplied::kWriteFailed;

@@ -2,8 +2,8 @@
 // delta checked against the index, the installed base read and checked
 // against its MD5, the new content decoded and checked against the list,
 // then deflated into a part file and moved into place. Old and new content
-// are held together once (binary_delta.h bounds both); the update file is
-// written in pieces. The downloader builds client files so, the engine
+// are held together once (binary_delta.h bounds both), then the new content
+// and its stream. The downloader builds client files so, the engine
 // launcher files.
 #pragma once
 

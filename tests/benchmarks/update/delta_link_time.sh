@@ -8,7 +8,8 @@
 #   Fetcher.exe fetching the whole files (no delta index),
 #   Fetcher.exe with the delta index, building the files from A's.
 # Prints the wall time and the bytes nginx served for each, at 20 and at
-# 100 Mbit/s. Not run by ctest.
+# 100 Mbit/s (MBITS and RTT_MS in the environment choose others). Not run by
+# ctest.
 #
 #   tests/benchmarks/update/delta_link_time.sh [BUILD_DIR]
 #   PAIR (environment): "game" (default), or "npm:PACKAGE:A:B" for a pair of
@@ -165,13 +166,13 @@ curl_run() {
   rm -rf "$D/curl"
   : >"$D/access.log"
   local t0=$EPOCHREALTIME
-  curl -s --noproxy '*' --parallel --parallel-max 16 --create-dirs -K "$D/curl.cfg" || { echo "curl failed" >&2; exit 1; }
+  curl -s --no-progress-meter --noproxy '*' --parallel --parallel-max 16 --create-dirs -K "$D/curl.cfg" || { echo "curl failed" >&2; exit 1; }
   awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$(served)" 'BEGIN {printf "%.2f %d\n", b-a, s}'
 }
 
 echo "$count changed files; deltas $(grep -c '<Delta ' "$cfg/deltaindex_2.xml") of them"
-for mbit in 20 100; do
-  python3 "$link" "$linkport" "$port" "$mbit" 40 >"$D/link.txt" &
+for mbit in ${MBITS:-20 100}; do
+  python3 "$link" "$linkport" "$port" "$mbit" ${RTT_MS:-40} >"$D/link.txt" &
   lp=$!
   pids="$pids $lp"
   until grep -q ready "$D/link.txt" 2>/dev/null; do sleep 0.05; done
@@ -183,8 +184,8 @@ for mbit in 20 100; do
   d=$1 db=$2
   kill "$lp"
   wait "$lp" 2>/dev/null || true
-  awk -v m="$mbit" -v c="$c" -v cb="$cb" -v w="$w" -v wb="$wb" -v d="$d" -v db="$db" 'BEGIN {
-    printf "%3d Mbit/s, 40 ms: curl whole %7.2f s %9.1f KiB | Fetcher.exe whole %7.2f s %9.1f KiB | deltas %7.2f s %9.1f KiB | deltas/whole %.3f (goal at most 0.35)\n",
-      m, c, cb/1024, w, wb/1024, d, db/1024, d/w
+  awk -v m="$mbit" -v r="${RTT_MS:-40}" -v c="$c" -v cb="$cb" -v w="$w" -v wb="$wb" -v d="$d" -v db="$db" 'BEGIN {
+    printf "%3d Mbit/s, %d ms: curl whole %7.2f s %9.1f KiB | Fetcher.exe whole %7.2f s %9.1f KiB | deltas %7.2f s %9.1f KiB | deltas/whole %.3f (goal at most 0.35)\n",
+      m, r, c, cb/1024, w, wb/1024, d, db/1024, d/w
   }'
 done
