@@ -9,6 +9,7 @@
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
 #include "tools/fetcher/fetcher_log.h"
+#include "tools/fetcher/transfer_bounds.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ std::vector<std::optional<DeltaSource>> ChooseDeltas(const FetchList& list, cons
     if (record == installed.end()) continue;
     const std::string baseMd5 = Lower(record->second.md5);
     for (const delta_index::Entry& entry : deltas->second) {
+      // A delta larger than any update file of its content would cost more
+      // than the whole file: an index that says so is not followed.
       if (entry.size != item.size || entry.baseMd5 != baseMd5 || entry.baseSize != record->second.size ||
-          !binary_delta::Fits(entry.baseSize, entry.size))
+          !binary_delta::Fits(entry.baseSize, entry.size) || entry.deltaSize > MostUpdateFileBytes(item.size))
         continue;
       choices[i] = DeltaSource{record->first, entry, FileUrl(list.baseUrl, AsDownloadName(entry.name)),
                                item.target + fetcher::kDeltaPartSuffix};

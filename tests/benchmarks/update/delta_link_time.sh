@@ -39,22 +39,7 @@ mkdir -p "$XDG_RUNTIME_DIR" "$D/www" "$D/tmp"
 # The pair's contents, A and B, each a folder of files.
 case ${PAIR:-game} in
   game)
-    # Two packs of 24 MiB, B's with a few bytes changed every 512 KiB and a
-    # table grown in the middle.
-    python3 - "$D/a" "$D/b" <<'PY'
-import os, random, sys
-a, b = sys.argv[1:]
-os.makedirs(a); os.makedirs(b)
-for i in range(2):
-    rnd = random.Random(i)
-    data = bytearray(rnd.randbytes(24 << 20)) if i == 0 else bytearray(
-        b"".join(b"model %06d vertices %08x " % (k, rnd.getrandbits(32)) for k in range((24 << 20) // 34)))
-    open(os.path.join(a, f"pack{i}.vsk"), "wb").write(data)
-    for at in range(4096, len(data), 512 * 1024):
-        data[at] ^= 0xFF
-    data[len(data) // 2:len(data) // 2] = b"new table row " * 200
-    open(os.path.join(b, f"pack{i}.vsk"), "wb").write(data)
-PY
+    python3 "$root/tests/benchmarks/support/game_like_pair.py" "$D/a" "$D/b"
     ;;
   npm:*)
     IFS=: read -r _ package va vb <<<"$PAIR"

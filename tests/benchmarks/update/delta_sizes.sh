@@ -88,21 +88,7 @@ npm_pair() {
 # A game-like pair: two packs of 24 MiB, B's with a few bytes changed every
 # 512 KiB and a table grown in the middle.
 synthetic() {
-  mkdir -p "$D/game-a" "$D/game-b"
-  python3 - "$D/game-a" "$D/game-b" <<'PY'
-import os, random, sys
-a, b = sys.argv[1:]
-for i in range(2):
-    rnd = random.Random(i)
-    # One of noise, one of repeated records: what compresses little and much.
-    data = bytearray(rnd.randbytes(24 << 20)) if i == 0 else bytearray(
-        b"".join(b"model %06d vertices %08x " % (k, rnd.getrandbits(32)) for k in range((24 << 20) // 34)))
-    open(os.path.join(a, f"pack{i}.vsk"), "wb").write(data)
-    for at in range(4096, len(data), 512 * 1024):
-        data[at] ^= 0xFF
-    data[len(data) // 2:len(data) // 2] = b"new table row " * 200
-    open(os.path.join(b, f"pack{i}.vsk"), "wb").write(data)
-PY
+  python3 "$root/tests/benchmarks/support/game_like_pair.py" "$D/game-a" "$D/game-b"
   measure "game-like packs (2 x 24 MiB)" "$D/game-a" "$D/game-b"
 }
 

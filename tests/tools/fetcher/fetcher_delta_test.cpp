@@ -64,14 +64,14 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
   // GBK "門\鐵.txt": trail bytes in the ASCII capitals' range ("T", "F").
   const std::string gbk = "..\\data\\\xE9\x54\\\xE8\x46.txt";
   installed[gbk] = FileEntry{gbk, installedMd5, 1000};
-  const auto entry = [&](const std::string& base, uint32_t baseSize, uint32_t size) {
+  const auto entry = [&](const std::string& base, uint32_t baseSize, uint32_t size, uint32_t deltaSize = 10) {
     delta_index::Entry e;
     e.md5 = newMd5;
     e.size = size;
     e.baseMd5 = base;
     e.baseSize = baseSize;
     e.name = delta_index::DeltaName(newMd5, base);
-    e.deltaSize = 10;
+    e.deltaSize = deltaSize;
     e.deltaMd5 = std::string(32, 'd');
     return e;
   };
@@ -94,6 +94,11 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
       {"only from other contents", "data\\a.pak.gz", {entry(otherMd5, 1000, 2000)}, 2000, false},
       {"base of another size", "data\\a.pak.gz", {entry(installedMd5, 999, 2000)}, 2000, false},
       {"new content of another size", "data\\a.pak.gz", {entry(installedMd5, 1000, 2001)}, 2000, false},
+      {"delta larger than any whole file",
+       "data\\a.pak.gz",
+       {entry(installedMd5, 1000, 2000, 1u << 30)},
+       2000,
+       false},
       {"over the memory bound",
        "data\\a.pak.gz",
        {entry(installedMd5, 1000, beyondBound)},
