@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = platform::fs;
 
-constexpr size_t kChunk = 1 << 20;
-
 std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
@@ -50,6 +48,8 @@ bool WriteUpdateFile(const std::string& path, const std::string& content, uint64
   return out.Open(path, fs::File::Mode::Write) && out.Write(file.data(), file.size()) && out.Close();
 }
 #else
+constexpr size_t kChunk = 1 << 20;
+
 // The size, 4 bytes little-endian, then `content` deflated as the publisher
 // does, written to `path` in pieces.
 bool WriteUpdateFile(const std::string& path, const std::string& content, uint64_t& fileBytes) {
