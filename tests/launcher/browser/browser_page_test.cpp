@@ -147,6 +147,10 @@ TEST_F(BrowserPageTest, WheelAndKeysOverThePageScrollIt) {
   view_->HandleMouse(wheel);
   EXPECT_TRUE(bottomIs(kBelow)) << "the wheel scrolls the page";
 
+  // The engine takes a wheel notch as a scroll gesture that ends a moment
+  // later; a key in between is part of no scroll of its own, as for a
+  // player who presses it while the wheel still turns.
+  browser_test::ServeUntil([] { return false; }, 500);
   key(Qt::Key_Home);
   EXPECT_TRUE(bottomIs(kPageColour)) << "Home with the pointer over the page scrolls it back";
 }
