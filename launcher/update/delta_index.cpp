@@ -105,4 +105,15 @@ bool Parse(const std::string& text, Index& index) {
   return true;
 }
 
+const Entry* Find(const Index& index, const std::string& md5, uint32_t size, const std::string& baseMd5,
+                  uint32_t baseSize) {
+  const auto deltas = index.byTarget.find(Lower(md5.c_str()));
+  if (deltas == index.byTarget.end()) return nullptr;
+  const std::string base = Lower(baseMd5.c_str());
+  for (const Entry& entry : deltas->second) {
+    if (entry.size == size && entry.baseMd5 == base && entry.baseSize == baseSize) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace delta_index

@@ -46,4 +46,10 @@ struct Index {
 // False when `text` is no index document at all (not XML, no "Root").
 bool Parse(const std::string& text, Index& index);
 
+// The first delta (in document order) to the content `md5` of `size` bytes
+// from the content `baseMd5` of `baseSize` bytes; null when there is none.
+// MD5s in either case.
+const Entry* Find(const Index& index, const std::string& md5, uint32_t size, const std::string& baseMd5,
+                  uint32_t baseSize);
+
 }  // namespace delta_index

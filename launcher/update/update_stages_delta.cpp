@@ -1,21 +1,10 @@
 // Binary deltas in the engine: the release's index fetched for the
 // downloader, and launcher files built from deltas of the installed ones.
-#include "launcher/update/binary_delta.h"
 #include "launcher/update/delta_build.h"
 #include "launcher/update/fetcher_contract.h"
 #include "launcher/update/installed_content.h"
 #include "launcher/update/update_module.h"
 #include "platform/fs.h"
-
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return text;
-}
-
-}  // namespace
 
 void CUpdateModule::FetchDeltaIndex() {
   if (deltaIndexFetched_) return;
@@ -44,17 +33,9 @@ uint32_t CUpdateModule::LauncherFileFromDelta(const FileEntry& entry, const _tst
       delta_index::Parse(text, deltaIndex_);
   }
   const auto installed = launcherMap_.find(entry.name);
-  const auto deltas = deltaIndex_.byTarget.find(Lower(entry.md5));
-  if (installed == launcherMap_.end() || deltas == deltaIndex_.byTarget.end()) return 0;
-  const delta_index::Entry* chosen = nullptr;
-  for (const delta_index::Entry& candidate : deltas->second) {
-    if (candidate.size == entry.size && candidate.baseMd5 == Lower(installed->second.md5) &&
-        candidate.baseSize == installed->second.size &&
-        binary_delta::Fits(candidate.baseSize, candidate.size)) {
-      chosen = &candidate;
-      break;
-    }
-  }
+  if (installed == launcherMap_.end()) return 0;
+  const delta_index::Entry* chosen =
+      delta_index::Find(deltaIndex_, entry.md5, entry.size, installed->second.md5, installed->second.size);
   if (!chosen) return 0;
 
   std::string remote = chosen->name;

@@ -1,7 +1,6 @@
 #include "tools/fetcher/delta_choice.h"
 
 #include "common/tstring.h"
-#include "launcher/update/binary_delta.h"
 #include "launcher/update/fetcher_contract.h"
 #include "launcher/update/file_list_name.h"
 #include "launcher/update/file_list_reader.h"
@@ -9,15 +8,8 @@
 #include "launcher/update/update_paths.h"
 #include "platform/fs.h"
 #include "tools/fetcher/fetcher_log.h"
-#include "tools/fetcher/transfer_bounds.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return text;
-}
 
 // The index's path below the release ("deltas/<md5>/<base>.zst") as a
 // download name, so that it gets the same URL rules as the files.
@@ -35,24 +27,18 @@ std::vector<std::optional<DeltaSource>> ChooseDeltas(const FetchList& list, cons
   std::vector<std::optional<DeltaSource>> choices(list.items.size());
   for (size_t i = 0; i < list.items.size(); ++i) {
     const FetchItem& item = list.items[i];
-    const auto deltas = index.byTarget.find(Lower(item.md5));
-    if (deltas == index.byTarget.end()) continue;
     // GBK-aware: a trail byte in the ASCII capitals' range stays as it is.
     _tstringA listName = ListNameFromDownloadName(item.downloadName);
     listName.MakeLower();
     const auto record = installed.find(listName);
     if (record == installed.end()) continue;
-    const std::string baseMd5 = Lower(record->second.md5);
-    for (const delta_index::Entry& entry : deltas->second) {
-      // A delta larger than any update file of its content would cost more
-      // than the whole file: an index that says so is not followed.
-      if (entry.size != item.size || entry.baseMd5 != baseMd5 || entry.baseSize != record->second.size ||
-          !binary_delta::Fits(entry.baseSize, entry.size) || entry.deltaSize > MostUpdateFileBytes(item.size))
-        continue;
-      choices[i] = DeltaSource{record->first, entry, FileUrl(list.baseUrl, AsDownloadName(entry.name)),
-                               item.target + fetcher::kDeltaPartSuffix};
-      break;
-    }
+    // The index reader keeps only deltas smaller than their content and
+    // within the memory bound.
+    const delta_index::Entry* entry =
+        delta_index::Find(index, item.md5, item.size, record->second.md5, record->second.size);
+    if (!entry) continue;
+    choices[i] = DeltaSource{record->first, *entry, FileUrl(list.baseUrl, AsDownloadName(entry->name)),
+                             item.target + fetcher::kDeltaPartSuffix};
   }
   return choices;
 }

@@ -112,8 +112,9 @@ TEST(ChooseDeltas, AFileGetsTheDeltaFromWhatTheInstalledListRecords) {
     list.baseUrl = "http://127.0.0.1:1/Patch";
     list.items.push_back(
         {row.downloadName, newMd5, size, "", fetcher::FetchedFilePath(row.downloadName), ""});
+    // Through the reader, which keeps the rules an index must follow.
     delta_index::Index index;
-    index.byTarget[newMd5] = row.deltas;
+    ASSERT_TRUE(delta_index::Parse(delta_index::Print(row.deltas), index));
     const auto choices = ChooseDeltas(list, index, installed);
     ASSERT_EQ(choices.size(), 1u);
     ASSERT_EQ(choices[0].has_value(), row.chosen);
